@@ -276,6 +276,13 @@ bool TFyrnaLogUploader::ApplyPollRules(bool automatic)
     return true;
 }
 
+void TFyrnaLogUploader::RestartFromEarliest()
+{
+    MarkNumber = -1;
+    ClearStoredRecordNumbers();
+    SetLogNumber(DeviceEarliestNumber());
+}
+
 void TFyrnaLogUploader::Retire(std::unique_ptr<TFyrnaUploaderStateBase> old, const char* next)
 {
     UploadTrace().Write(QStringLiteral("FyrnaDataLogManager (RpsId %1) State %2  -> %3 ")
@@ -630,6 +637,13 @@ void TUploadRecordsStateFunctions::BuildAndQueue()
         BatchDone();
         return;
     }
+    MarkEntry.reset();
+    const int mark = GetNumber();
+    if (IsAutomaticKind(Uploader.Kind) && std::exchange(Uploader.MarkToCheck, false) && Uploader.MarkNumber == mark
+        && mark >= Uploader.DeviceEarliestNumber() + 1 && Batch.front()->RecordNumber == mark + 1) {
+        MarkEntry = Uploader.Functions->CreateLogEntry(mark);
+        command->AddEntry(*MarkEntry);
+    }
     const int outstanding = GetEndPoint() - GetNumber() + (IsAutomaticKind(Uploader.Kind) ? 0 : 1);
     command->SessionKind = Uploader.GetSessionKind();
     command->StatusText = TranslateFormat(QStringLiteral("Uploading %s entries. %s entries outstanding."),
@@ -651,6 +665,18 @@ void TUploadRecordsStateFunctions::UploadSucceeded()
     UploadPending = false;
     UploadFailures = 0;
     Uploader.HoldToken();
+    const std::unique_ptr<TFyrnaLogEntry> mark = std::move(MarkEntry);
+    if (mark && mark->IsValid() && mark->RecordNumber == Uploader.MarkNumber && mark->RecordNumber == GetNumber()
+        && mark->GetTimeStamp() != Uploader.MarkTime) {
+        UploadTrace().Write(QStringLiteral("FyrnaDataLogManager (RpsId %1) record %2 holds another time than when it "
+                                           "was stored; the log restarted and is read from its oldest record")
+                                .arg(Device.RpsId)
+                                .arg(mark->RecordNumber));
+        Batch.clear();
+        Uploader.RestartFromEarliest();
+        BatchDone();
+        return;
+    }
     TFyrnaLogSpecificFunctions& functions = *Uploader.Functions;
     // Taken before the first store: the writer may run it at once.
     const std::uint64_t failures = GetDBQueuer().WriterFailureCount();
@@ -674,6 +700,10 @@ void TUploadRecordsStateFunctions::UploadSucceeded()
             Uploader.StoreRecord(*entry);
             SetNumber(automatic ? entry->RecordNumber : entry->RecordNumber + 1);
             written = entry->RecordNumber;
+            if (automatic) {
+                Uploader.MarkNumber = entry->RecordNumber;
+                Uploader.MarkTime = entry->GetTimeStamp();
+            }
         }
     }
     Batch.clear();
@@ -698,6 +728,7 @@ void TUploadRecordsStateFunctions::UploadFailed()
 {
     UploadPending = false;
     Batch.clear();
+    MarkEntry.reset();
     ++UploadFailures;
     Uploader.HoldToken();
     // Finds nothing to upload: the state prepares the same numbers again.
@@ -715,6 +746,7 @@ void TUploadRecordsStateFunctions::Cancel()
     UploadPending = EarliestPending = false;
     Uploader.ReleaseToken();
     Batch.clear();
+    MarkEntry.reset();
 }
 
 }  // namespace ovd

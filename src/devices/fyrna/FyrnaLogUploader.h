@@ -130,6 +130,12 @@ public:
 
     bool EndReached = false;
     int LatestNumber = -1;
+    // The record the automatic uploader stored last, and its time. The first command of a run reads
+    // it again (MarkToCheck): another time under its number is a log that restarted and grew past
+    // it unseen, whose records up to it the old rows would otherwise stand in for.
+    int MarkNumber = -1;
+    TDateTime MarkTime = 0;
+    bool MarkToCheck = false;
     TCommandHandle HoldHandle = 0;
     bool HoldActive = false;
     TFyrna& Device;
@@ -149,6 +155,9 @@ public:
     // are read; automatic selects the automatic uploader's rule for a stored number below the
     // device's oldest record.
     bool ApplyPollRules(bool automatic);
+    // The log restarted: the old rows' numbers are cleared and the automatic uploader reads what
+    // the device holds from its oldest record.
+    void RestartFromEarliest();
 
 protected:
     friend class TUploaderDispatchScope;
@@ -317,6 +326,8 @@ public:
     TCommandHandle EarliestHandle = 0;
     bool EarliestPending = false;
     std::vector<std::unique_ptr<TFyrnaLogEntry>> Batch;
+    // The last stored record, read with the first batch of a run to compare its time.
+    std::unique_ptr<TFyrnaLogEntry> MarkEntry;
     std::function<int()> GetEndPoint;
     std::function<void(int number)> SetNumber;
     std::function<int()> GetNumber;

@@ -50,8 +50,10 @@ void TASIdle::Check()
         return;
     Uploader.StartNumber = Uploader.LatestNumber;
     Uploader.Total = 0;
-    if (Uploader.LatestNumber < Uploader.DeviceLatestNumber())
+    if (Uploader.LatestNumber < Uploader.DeviceLatestNumber()) {
+        Uploader.MarkToCheck = true;
         Uploader.ChangeState<TASPrepareUpload>();
+    }
 }
 
 TASPrepareUpload::TASPrepareUpload(TFyrnaAutomaticLogUploader& uploader)

@@ -34,7 +34,8 @@ struct TUploadCase {
     std::optional<std::pair<int, int>> Manual;
     // The controller's log grows to this newest number after the first upload; 0: it does not.
     int GrowTo;
-    // Records per upload command over the whole case.
+    // Records per upload command over the whole case; the first command of a run that follows a
+    // stored record also reads that record again, to see that the log did not restart meanwhile.
     QList<int> Commands;
     // The numbers of the device's rows afterwards.
     QList<int> Rows;
@@ -95,10 +96,10 @@ const TUploadCase kUploadCases[] = {
      .StoredLatest = 95, .Stored = Range(90, 95), .Manual = {}, .GrowTo = 0, .Commands = {5},
      .Rows = Range(90, 100), .LatestAfter = 100},
     {.Name = "ClearedLogClearsTheNumbersAndIsReadFromItsOldest", .DataLog = false, .Earliest = 0, .Latest = 12,
-     .StoredLatest = 40, .Stored = {38, 39, 40}, .Manual = {}, .GrowTo = 15, .Commands = {10, 2, 3},
+     .StoredLatest = 40, .Stored = {38, 39, 40}, .Manual = {}, .GrowTo = 15, .Commands = {10, 2, 4},
      .Rows = QList<int>{kClearedNumber, kClearedNumber, kClearedNumber} + Range(1, 15), .LatestAfter = 15},
     {.Name = "NothingStoredStartsAfterTheOldestReadable", .DataLog = false, .Earliest = 500, .Latest = 530,
-     .StoredLatest = {}, .Stored = {}, .Manual = {}, .GrowTo = 555, .Commands = {10, 10, 9, 10, 10, 5},
+     .StoredLatest = {}, .Stored = {}, .Manual = {}, .GrowTo = 555, .Commands = {10, 10, 9, 11, 10, 5},
      .Rows = Range(502, 555), .LatestAfter = 555},
     {.Name = "TenOfFifteenMissingThenTheNextQueryAfterTheTenth", .DataLog = true, .Earliest = 0, .Latest = 40,
      .StoredLatest = 0, .Stored = {2, 4, 6, 8, 10}, .Manual = {}, .GrowTo = 0, .Commands = {10, 10, 10, 4},
@@ -505,6 +506,34 @@ TEST_F(FyrnaFalseLogNumbers, ALogThatWentBackIsReadWholeAndKeepsTheOldRows)
             EXPECT_EQ(rows.mid(rows.count(kClearedNumber)), Range(1, 40));
             EXPECT_EQ(StoredLatest(dataLog), 40);
             EXPECT_EQ(element.GetLastUploadedNumber(), 40);
+            Listed(Id).RemoveObserver(Observer.get());
+            Observer.reset();
+            Listed(Id).DisableComms();
+            GetRpsList().DeleteRps(Id);
+        }
+    }
+}
+
+// A log that restarted and grew past the stored number before a poll saw it holds new records
+// under the numbers stored and beyond: the automatic uploader reads it whole, each record once,
+// and the old log's rows stay without their numbers.
+TEST_F(FyrnaFalseLogNumbers, ALogThatRestartedAndGrewPastTheStoredNumberIsReadWhole)
+{
+    constexpr qint64 kYear = 365 * 86400;
+    for (const bool dataLog : {false, true}) {
+        for (const qint64 shift : {qint64{30}, -kYear}) {
+            SCOPED_TRACE(std::string(dataLog ? "data " : "events ") + std::to_string(shift) + " s");
+            StartLog(dataLog, 60);
+            ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+            ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+            ASSERT_EQ(Numbers(dataLog), Range(11, 60));
+
+            Hold(dataLog, 0, 100, shift);
+            for (int poll = 0; poll < 3; ++poll)
+                ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+            const QList<int> rows = Numbers(dataLog);
+            EXPECT_EQ(rows.count(kClearedNumber), 50);
+            EXPECT_EQ(rows.mid(rows.count(kClearedNumber)), Range(1, 100));
             Listed(Id).RemoveObserver(Observer.get());
             Observer.reset();
             Listed(Id).DisableComms();

@@ -17,6 +17,7 @@
 #include "simulator/RyndoAlarms.h"
 #include "simulator/RyndoLogs.h"
 #include "devices/framework/FalseLogNumbers.h"
+#include "db/facade/FullDiskDatabase.h"
 
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -447,6 +448,84 @@ TEST_F(RyndoFalseLogNumbers, ALogThatWentBackStoresEveryNewRecordOnceAndKeepsThe
             EXPECT_EQ(Stored(l, rps.RpsId), QStringList(130, QStringLiteral("-3")) + Range(1, 40)) << label;
             rps.DisableComms();
         }
+    }
+}
+
+// A log that restarted and grew past the stored mark before a poll saw it holds new records under
+// the numbers stored and beyond: the mark's record, read again with another time, tells it, and
+// the new log is read from its start, the old rows kept without their numbers.
+TEST_F(RyndoFalseLogNumbers, ALogThatRestartedAndGrewPastTheMarkIsReadFromItsStart)
+{
+    constexpr qint64 kYear = 365 * 86400;
+    std::vector<TUploadedLog> logs(std::begin(kUploadedLogs), std::end(kUploadedLogs));
+    logs.push_back({Hesta, 68, "HS-0068", "rLogIndices-Data-Log-Earliest-Index", "rLogIndices-Data-Log-Latest-Index", true});
+    for (const TUploadedLog& l : logs) {
+        for (const qint64 shift : {qint64{30}, -kYear}) {
+            const std::string label = std::string(l.Serial) + (l.Data ? " data " : " events ") + std::to_string(shift);
+            Rewrite = nullptr;
+            TMiniRps& rps = StartLog(l);
+            TRyndoLogUpload& log = LogOf(rps, l);
+            Rewritten(l, 1, 60, 0);
+            ASSERT_TRUE(Register(rps, log)) << label << Trail(rps);
+            ASSERT_TRUE(Upload(rps, log, 60)) << label << Trail(rps);
+            ASSERT_EQ(Stored(l, rps.RpsId), Range(1, 60)) << label;
+
+            Rewritten(l, 1, 100, shift);
+            ASSERT_TRUE(Upload(rps, log, 100)) << label << " " << Trail(rps);
+            EXPECT_EQ(Stored(l, rps.RpsId), QStringList(60, QStringLiteral("-3")) + Range(1, 100)) << label;
+            rps.DisableComms();
+        }
+    }
+}
+
+// The disk fills under the database while the device gains records, and once it is freed the writer
+// is slower than the upload while it writes what waited: no record the device still holds is given
+// up, and each is stored once when the writer has room again.
+TEST_F(RyndoFalseLogNumbers, AFullDiskGivesUpNoRecordTheDeviceHoldsAndEachIsStoredOnce)
+{
+    TFullDisk disk(64 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    ASSERT_TRUE(MoveDatabaseOnto(disk, FPath, [this](const QString& path) { Configure(true, path); }))
+        << GetDBAccess().GetErrorText().toStdString();
+    std::vector<TUploadedLog> logs(std::begin(kUploadedLogs), std::end(kUploadedLogs));
+    logs.push_back({Hesta, 68, "HS-0068", "rLogIndices-Data-Log-Earliest-Index", "rLogIndices-Data-Log-Latest-Index", true});
+    for (const TUploadedLog& l : logs) {
+        const std::string label = std::string(l.Serial) + (l.Data ? " data" : " events");
+        Rewrite = nullptr;
+        TMiniRps& rps = StartLog(l);
+        TRyndoLogUpload& log = LogOf(rps, l);
+        Hold(l, 30);
+        ASSERT_TRUE(Register(rps, log)) << label << Trail(rps);
+        ASSERT_TRUE(Upload(rps, log, 30)) << label << Trail(rps);
+
+        TDBQueuer& db = GetDBQueuer();
+        db.MaxWaitingLogItems = 20;
+        const auto restoreRoom = qScopeGuard([&db] { db.MaxWaitingLogItems = kMaxWaitingLogItems; });
+        ASSERT_TRUE(disk.Fill());
+        LogFillerAlarms(2000);
+        ASSERT_TRUE(WaitFor([&] { return db.KeepingLogItems(); })) << label;
+        EXPECT_FALSE(db.WaitingLogItemsText().isEmpty()) << label;
+        Hold(l, 60);
+        ASSERT_TRUE(PollOnce(rps, log)) << label << Trail(rps);
+
+        // Once the disk is freed the writer, held behind a full queue, is slower than the upload.
+        TWriterHeldBehindAFullQueue writer;
+        disk.Free();
+        ASSERT_TRUE(ReconnectTimer);
+        ReconnectTimer->Fire();
+        ASSERT_TRUE(db.IsDatabaseReady()) << label << GetDBAccess().GetErrorText().toStdString();
+        ASSERT_TRUE(WaitFor([&] { return writer.Held(); })) << label;
+        Hold(l, 90);
+        for (int poll = 0; poll < 3; ++poll)
+            ASSERT_TRUE(PollOnce(rps, log)) << label << " poll " << poll << Trail(rps);
+
+        writer.Release();
+        WaitForWriter();
+        ASSERT_TRUE(WaitFor([&] { return !db.KeepingLogItems(); })) << label;
+        ASSERT_TRUE(Upload(rps, log, 90)) << label << " " << Trail(rps);
+        EXPECT_EQ(Stored(l, rps.RpsId), Range(1, 90)) << label;
+        rps.DisableComms();
     }
 }
 

@@ -20,6 +20,7 @@
 #include <bit>
 #include <exception>
 #include <iterator>
+#include <optional>
 
 namespace ovd {
 namespace {
@@ -206,6 +207,7 @@ void TRyndoLogUpload::SetStoredLatest(std::int64_t number, bool queued)
 void TRyndoLogUpload::RestartFromEarliest()
 {
     FLastRecord = Earliest() - 1;
+    FMarkNumber = -1;
     // The old log's rows stay; the duplicate check no longer takes a new record for the old one of
     // its number, nor (for a record that went to the device's Pontal) for one the mark has passed.
     TDBQueuer& db = GetDBQueuer();
@@ -214,6 +216,29 @@ void TRyndoLogUpload::RestartFromEarliest()
     else
         db.ClearRemoteEventLogRecordNumbers(Rps.RpsId);
     SetStoredLatest(FLastRecord, true);
+}
+
+bool TRyndoLogUpload::MarkRecordChanged() const
+{
+    if (!FMarkEntry || FMarkEntry->Number != FMarkNumber || FMarkNumber != FLastRecord || FMarkTime.isNull())
+        return false;
+    const TMibObject* time = FMarkEntry->Cell(0);
+    const std::optional<QByteArray> read = time ? time->GetRawValue() : std::nullopt;
+    return read && *read != FMarkTime;
+}
+
+void TRyndoLogUpload::RecordStored(const TRyndoLogEntry& entry)
+{
+    FLastRecord = entry.Number;
+    const TMibObject* time = entry.Cell(0);
+    const std::optional<QByteArray> raw = time ? time->GetRawValue() : std::nullopt;
+    FMarkNumber = raw ? FLastRecord : -1;
+    FMarkTime = raw.value_or(QByteArray());
+}
+
+bool TRyndoLogUpload::HasRoomForRecord()
+{
+    return GetDBQueuer().HasRoomForLogItem();
 }
 
 void TRyndoLogUpload::CancelUpload()
@@ -229,6 +254,7 @@ void TRyndoLogUpload::FreeBatch()
 {
     FObjects.Clear();
     FEntries.clear();
+    FMarkEntry.reset();
 }
 
 int TRyndoLogUpload::GetOutstandingCount() const
@@ -283,12 +309,15 @@ void TRyndoLogUpload::ActiveRealtimeChanged()
     if (!IsBound())
         return;
     TakeNumbers();
-    UploadPass();
+    UploadPass(true);
 }
 
-void TRyndoLogUpload::UploadPass()
+void TRyndoLogUpload::UploadPass(bool checkMark)
 {
     if (!IsBound() || !GetDBQueuer().IsDatabaseReady() || FHandle != 0 || !Rps.MibSpec)
+        return;
+    // No read whose rows the writer's queue would refuse (a full disk, a writer catching up).
+    if (!HasRoomForRecord())
         return;
     // Nothing is read, and no mark moves, by numbers not yet borne out.
     if (!FNumbers.Known())
@@ -315,6 +344,13 @@ void TRyndoLogUpload::UploadPass()
     }
     if (FEntries.empty())
         return;
+    if (checkMark && FMarkNumber == FLastRecord && FLastRecord >= Earliest() && FEntries.front()->Number == FLastRecord + 1) {
+        FMarkEntry = std::make_unique<TRyndoLogEntry>(*Rps.MibSpec, static_cast<std::uint32_t>(FLastRecord), columns);
+        for (const std::unique_ptr<TMibObject>& cell : FMarkEntry->Cells) {
+            if (cell)
+                FObjects.Add(cell.get());
+        }
+    }
     auto command = std::make_unique<TCGetObjectList>(FObjects);
     command->SessionKind = skBackground;
     command->KeepQueued = true;
@@ -341,6 +377,18 @@ void TRyndoLogUpload::UploadEntriesSuccess(TCommandHandle handle)
         FreeBatch();
         return;
     }
+    if (MarkRecordChanged()) {
+        const QString line = QStringLiteral("%1 %2: record %3 holds another time than when it was stored; the log restarted "
+                                            "and is read from its earliest record")
+                                 .arg(Rps.Name, Identifier)
+                                 .arg(FLastRecord);
+        LogUploadTrace().Write(line);
+        qWarning("%s", qUtf8Printable(line));
+        FreeBatch();
+        RestartFromEarliest();
+        UploadPass();
+        return;
+    }
     StoreBatch();
     NotifyRpsLogStatusChanged(Rps);
     FreeBatch();
@@ -361,10 +409,10 @@ void TRyndoEventlog::StoreBatch()
             FreeBatch();
     });
     for (const std::unique_ptr<TRyndoLogEntry>& entry : FEntries) {
-        if (!EntryMayBeStored())
+        if (!HasRoomForRecord() || !EntryMayBeStored())
             break;
         ProcessEntry(*entry);
-        FLastRecord = entry->Number;
+        RecordStored(*entry);
         EntryStored(*entry);
     }
 }
@@ -563,9 +611,12 @@ void TRyndoDatalog::StoreBatch()
     if (!FUploadEnabled)
         return;
     for (const std::unique_ptr<TRyndoLogEntry>& entry : FEntries) {
-        GetDBQueuer().AddRemoteDataLogRecord(Rps.RpsId, RecordValues(*entry), true, static_cast<int>(entry->Number),
-                                             entry->Cell(0)->GetDateTimeValue());
-        FLastRecord = entry->Number;
+        if (!HasRoomForRecord()
+            || GetDBQueuer().AddRemoteDataLogRecord(Rps.RpsId, RecordValues(*entry), true, static_cast<int>(entry->Number),
+                                                    entry->Cell(0)->GetDateTimeValue())
+                   <= 0)
+            break;
+        RecordStored(*entry);
     }
     GetDBQueuer().RefreshDataLogForms(Rps.RpsId);
 }

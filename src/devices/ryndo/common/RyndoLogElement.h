@@ -102,6 +102,12 @@ public:
     TMibObject* FLastRestartIndex = nullptr;
     TCommandHandle FHandle = 0;
     std::vector<std::unique_ptr<TRyndoLogEntry>> FEntries;
+    // The time cell of record FMarkNumber as it was stored. The first batch of a pass reads that
+    // record again (FMarkEntry): another time under its number is a log that restarted and grew past
+    // the mark unseen, whose records up to the mark the old rows would otherwise stand in for.
+    std::int64_t FMarkNumber = -1;
+    QByteArray FMarkTime;
+    std::unique_ptr<TRyndoLogEntry> FMarkEntry;
     // Every cell of FEntries, in entry order: what the command reads.
     TMibObjectList FObjects;
 
@@ -140,14 +146,21 @@ protected:
     // one go (they become -3) and the stored latest number goes back, so that neither the old rows
     // nor the old mark stand in for the new log's records.
     void RestartFromEarliest();
+    // The record was stored: the mark moves to it.
+    void RecordStored(const TRyndoLogEntry& entry);
+    // False while the writer's queue would refuse a row: the record stays on the device, read again
+    // at a later pass, and the mark stays before it.
+    static bool HasRoomForRecord();
     void CancelUpload();
     void FreeBatch();
 
 private:
     // The read numbers to the check; a fault it saw is logged.
     void TakeNumbers();
-    // Reads the next batch by the believed numbers.
-    void UploadPass();
+    // Reads the next batch by the believed numbers; the first of a pass also the stored mark's record.
+    void UploadPass(bool checkMark = false);
+    // The mark's record read again holds another time than when it was stored.
+    bool MarkRecordChanged() const;
     void DeviceCheck();
     void UploadEntriesSuccess(TCommandHandle handle);
     void UploadEntriesFailed(TCommandHandle handle);
