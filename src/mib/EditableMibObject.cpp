@@ -7,6 +7,7 @@
 #include "mib/EditableMibObjectStates.h"
 #include "mib/IRule.h"
 #include "mib/MibClock.h"
+#include "mib/MibTimeText.h"
 #include "mib/PendingChangeOwners.h"
 
 #include <functional>
@@ -380,6 +381,54 @@ void TEditableMibObject::SetVariableName(const QString& name)
     Notes().VariableName = name;
     Notes().OwnVariableName = true;
     Notes().Namer = nullptr;
+}
+
+void TEditableMibObject::SetValueForm(TValueForm form, std::span<const TValueWord> words, int secondsPerUnit)
+{
+    if (form == TValueForm::Own && !FindNotes())
+        return;
+    TEditNotes& notes = Notes();
+    notes.Form = form;
+    notes.Words = words;
+    notes.SecondsPerUnit = secondsPerUnit;
+}
+
+QString TEditableMibObject::FormText(bool set, std::int32_t number, const QString& own) const
+{
+    constexpr double kUnixEpochDays = 25569;
+    constexpr double kSecondsPerDay = 86400;
+    const TEditNotes* notes = FindNotes();
+    if (!notes || notes->Form == TValueForm::Own || !set || GetSpec()->GetEnumeratedType())
+        return own;
+    switch (notes->Form) {
+    case TValueForm::Words:
+        for (const TValueWord& word : notes->Words)
+            if (word.Value == number)
+                return TranslateText(QString::fromLatin1(word.Word));
+        return QString::number(number);
+    case TValueForm::DaysSince1970:
+        return DateText(number + kUnixEpochDays);
+    case TValueForm::TimeOfDay:
+        return TimeText(double(number) * notes->SecondsPerUnit / kSecondsPerDay);
+    case TValueForm::Own:
+        break;
+    }
+    return own;
+}
+
+QString TEditableMibObject::GetOldValueText() const
+{
+    return FormText(GetOldValueObject().GetValueIsSet(), GetOldIntegerValue(), GetOldValueAsString());
+}
+
+QString TEditableMibObject::GetNewValueText() const
+{
+    return FormText(GetNewValueObject().GetValueIsSet(), GetNewIntegerValue(), GetNewValueAsString());
+}
+
+QString TEditableMibObject::GetPolledValueText() const
+{
+    return FormText(GetValueIsSet(), GetPolledIntegerValue(), GetPolledValueAsString());
 }
 
 void TEditableMibObject::SetVariableNamer(const IVariableNamer* namer)

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace ovd {
 
@@ -42,6 +43,17 @@ struct TEditableOwnership {
     std::int32_t GroupId = 0;
     bool operator<(const TEditableOwnership& other) const;
 };
+
+// A value of a setting a page shows as a choice, and the word the page gives it.
+struct TValueWord {
+    std::int32_t Value;
+    const char* Word;
+};
+
+// How the page that edits an object shows its value where the item's own text is a bare number:
+// the item's own text, the page's words of a choice, a date (days since 1970) or a time of day (in
+// units of SecondsPerUnit seconds).
+enum class TValueForm : std::uint8_t { Own, Words, DaysSince1970, TimeOfDay };
 
 // One stateless shared instance per state; every operation takes the object it acts on.
 class TEditableMibObjectState {
@@ -164,6 +176,12 @@ public:
     bool GetNewBooleanValue() const { return GetNewValueObject().GetBooleanValue(); }
     float GetNewRealValue() const { return GetNewValueObject().GetRealValue(); }
     QString GetNewStringValue() const { return GetNewValueObject().GetStringValue(); }
+    // The page's edit shows the value so from now on (the words, static, outlive the object).
+    void SetValueForm(TValueForm form, std::span<const TValueWord> words = {}, int secondsPerUnit = 1);
+    // The old, new and polled values as the page that edited the object shows them.
+    QString GetOldValueText() const;
+    QString GetNewValueText() const;
+    QString GetPolledValueText() const;
     std::optional<QByteArray> GetNewRawValue() const { return GetNewValueObject().GetRawValue(); }
 
     // For the states: every transition goes through ChangeState.
@@ -196,7 +214,12 @@ private:
         QString VariableName;
         bool OwnVariableName = false;
         const IVariableNamer* Namer = nullptr;
+        TValueForm Form = TValueForm::Own;
+        int SecondsPerUnit = 1;
+        std::span<const TValueWord> Words;
     };
+    // A value of the object's item in the page's form; own when the form is the item's.
+    QString FormText(bool set, std::int32_t number, const QString& own) const;
     std::unique_ptr<TEditBlock> MakeEditBlock() const override { return std::make_unique<TEditNotes>(); }
     TEditNotes& Notes() { return static_cast<TEditNotes&>(EditBlock()); }
     // Null while no edit, name or namer needed them.

@@ -57,16 +57,17 @@ QString TPendingChangeRec::GetFieldText(int column) const
         return BrowserCurrentUser().UserId();
     case 12:
         return FChange.GetVariableCaption();
+    // The values as the page that took the change shows them.
     case 13:
-        return FChange.GetOldValueAsString();
+        return FChange.GetOldValueText();
     case 14:
-        return FChange.GetNewValueAsString();
+        return FChange.GetNewValueText();
     case 26:
         return FDevice ? FDevice->Location : QString();
     case 29:
         return FDevice ? FDevice->Name : QString();
     case 40:
-        return FChange.GetPolledValueAsString();
+        return FChange.GetPolledValueText();
     case 41:
         if (FDevice && FDevice->IsSendingPendingChanges())
             return TranslateText(QStringLiteral("Downloading"));

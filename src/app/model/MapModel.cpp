@@ -11,6 +11,8 @@
 #include "devices/framework/TreeItems.h"
 
 #include <QFile>
+#include <QSet>
+#include <vector>
 
 namespace ovd {
 namespace {
@@ -349,9 +351,23 @@ void THotSpotNode::InsertNodeWithHotSpot(std::unique_ptr<TMapHotSpotDef> hotSpot
 
 QString THotSpotNode::MakeUniqueName(const QString& base) const
 {
+    // A new node's name is unique in the whole tree, not only on its map: two "Fyrna Hotspot1" on
+    // two maps could not be told apart in the lists that name nodes.
+    const TNode* root = this;
+    while (root->GetParent())
+        root = root->GetParent();
+    QSet<QString> taken;
+    std::vector<const TNode*> pending{root};
+    while (!pending.empty()) {
+        const TNode* node = pending.back();
+        pending.pop_back();
+        taken.insert(node->Caption);
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            pending.push_back(node->GetChild(i));
+    }
     for (int i = 1;; ++i) {
         const QString name = base + QString::number(i);
-        if (!FindMapHotSpotDef(name))
+        if (!FindMapHotSpotDef(name) && !taken.contains(name))
             return name;
     }
 }

@@ -157,6 +157,7 @@ public:
     // item. Null when the class makes no node.
     TMapHotSpotDef* AddNewNode(const TNodeClass& nodeClass, ITreeItems* items);
     void InsertNodeWithHotSpot(std::unique_ptr<TMapHotSpotDef> hotSpot, std::unique_ptr<TNode> node, int index);
+    // Base and the first number from 1 that no node of the whole tree is named.
     QString MakeUniqueName(const QString& base) const;
     TMapLabelDef& AddLabel();
     void DeleteLabel(const TMapLabelDef& label);

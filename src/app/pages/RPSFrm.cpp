@@ -745,7 +745,11 @@ void TRPSForm::StoreEditControlText()
     else if (auto* combo = qobject_cast<QComboBox*>(FEditControl.data())) {
         // A setting's choice stores its value: a word the page gave has no meaning to the item.
         if (const QVariant value = combo->currentData(); combo->property(kComboTag).toInt() == 1 && value.isValid()) {
-            StoreGuarded([&](TEditableMibObject& obj) { obj.SetNewIntegerValue(value.toInt()); });
+            StoreGuarded([&](TEditableMibObject& obj) {
+                // The pending-change lists name the values with the same words.
+                obj.SetValueForm(TValueForm::Words, ChoiceWords());
+                obj.SetNewIntegerValue(value.toInt());
+            });
             return;
         }
         text = combo->currentText();
@@ -759,7 +763,12 @@ void TRPSForm::StoreEditDate()
     if (!picker)
         return;
     const TDateTime date = std::floor(QDateTimeToDateTime(QDateTime(picker->date(), QTime(0, 0))));
-    StoreGuarded([&](TEditableMibObject& obj) { obj.SetNewDateTimeValue(date); });
+    StoreGuarded([&](TEditableMibObject& obj) {
+        const TMibObjectSpec* spec = obj.GetSpec();
+        if (spec && spec->MibType && spec->MibType->DisplayKind == TMibDisplayKind::dkNone)
+            obj.SetValueForm(TValueForm::DaysSince1970);
+        obj.SetNewDateTimeValue(date);
+    });
 }
 
 void TRPSForm::StoreEditTime()
@@ -772,8 +781,10 @@ void TRPSForm::StoreEditTime()
         const TMibObjectSpec* spec = obj.GetSpec();
         if (spec && spec->MibType && spec->MibType->DisplayKind == TMibDisplayKind::dkTime)
             obj.SetNewDateTimeValue(seconds / kSecondsPerDay);
-        else
+        else {
+            obj.SetValueForm(TValueForm::TimeOfDay, {}, SecondsPerUnitOfDay(obj));
             obj.SetNewIntegerValue(seconds / SecondsPerUnitOfDay(obj));
+        }
     });
 }
 

@@ -41,10 +41,7 @@ class TOurDateTimePicker;
 class TUser;
 
 // The value of a setting a page shows as a choice, and the word the page gives it.
-struct TSettingWord {
-    std::int32_t Value;
-    const char* Word;
-};
+using TSettingWord = TValueWord;
 
 // How most models code a process's enable switch.
 inline constexpr std::int32_t kEnableSwitchEnabled = 20;

@@ -195,23 +195,57 @@ void TQueryListView::RepaintChangedRows()
         area->update(0, std::max(top, 0), area->width(), area->height() - std::max(top, 0));
 }
 
-QString TQueryListView::CutCellText(const QModelIndex& index) const
+QString CutCellText(const QTableView& view, const QModelIndex& index)
 {
-    if (!index.isValid() || sizeHintForIndex(index).width() <= columnWidth(index.column()))
+    if (!index.isValid() || view.sizeHintForIndex(index).width() <= view.columnWidth(index.column()))
         return {};
     return index.data(Qt::DisplayRole).toString();
+}
+
+void ShowCutCellTooltip(const QTableView& view, const QHelpEvent& help)
+{
+    const QModelIndex index = view.indexAt(help.pos());
+    if (const QString text = CutCellText(view, index); !text.isEmpty())
+        QToolTip::showText(help.globalPos(), text, view.viewport(), view.visualRect(index));
+    else
+        QToolTip::hideText();
+}
+
+namespace {
+
+// Answers the tooltip events of a table's viewport.
+class TCutCellTips : public QObject {
+public:
+    explicit TCutCellTips(QTableView& view) : QObject(&view), FView(view) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != FView.viewport() || event->type() != QEvent::ToolTip)
+            return false;
+        ShowCutCellTooltip(FView, *static_cast<QHelpEvent*>(event));
+        return true;
+    }
+
+private:
+    QTableView& FView;
+};
+
+}  // namespace
+
+void ShowCutCellsInTooltips(QTableView& view)
+{
+    view.viewport()->installEventFilter(new TCutCellTips(view));
+}
+
+QString TQueryListView::CutCellText(const QModelIndex& index) const
+{
+    return ovd::CutCellText(*this, index);
 }
 
 bool TQueryListView::viewportEvent(QEvent* event)
 {
     // A column narrower than its text (dragged so, or saved so) still lets the text be read whole.
     if (event->type() == QEvent::ToolTip) {
-        const auto* help = static_cast<QHelpEvent*>(event);
-        const QModelIndex index = indexAt(help->pos());
-        if (const QString text = CutCellText(index); !text.isEmpty())
-            QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
-        else
-            QToolTip::hideText();
+        ShowCutCellTooltip(*this, *static_cast<QHelpEvent*>(event));
         return true;
     }
     // A paint of the whole list shows what the pending repaint would have.

@@ -5,6 +5,8 @@
 
 #include <QMap>
 #include <QTableView>
+
+class QHelpEvent;
 #include <functional>
 #include <limits>
 #include <memory>
@@ -36,6 +38,13 @@ private:
     qint64 FLast = 0;
     bool FPainted = false;
 };
+
+// The whole text of a cell of the view that its column cuts; empty when it fits.
+QString CutCellText(const QTableView& view, const QModelIndex& index);
+// A table that is not a query list shows a cut cell's whole text as its tooltip, as the lists do.
+void ShowCutCellsInTooltips(QTableView& view);
+// For a tooltip event of the view's viewport: the cut cell's text shown, or no tooltip.
+void ShowCutCellTooltip(const QTableView& view, const QHelpEvent& help);
 
 class TQueryListView : public QTableView {
     Q_OBJECT

@@ -141,6 +141,18 @@ TEST_F(MapModelTest, NewNodesAreNamedFromTheTranslatedDefaultCaption)
     EXPECT_EQ(items.Texts().size(), 3);
 }
 
+// A default name is unique in the whole tree: a device of a model placed on another map takes the
+// next number, and so does a map inside a map.
+TEST_F(MapModelTest, DefaultNamesAreUniqueAcrossTheWholeTree)
+{
+    THotSpotNode& north = AddMap(*Root);
+    THotSpotNode& south = AddMap(*Root);
+    EXPECT_EQ(AddDevice(north, QStringLiteral("TAbrinNode")).Caption, QStringLiteral("Abrin Hotspot1"));
+    EXPECT_EQ(AddDevice(south, QStringLiteral("TAbrinNode")).Caption, QStringLiteral("Abrin Hotspot2"));
+    EXPECT_EQ(AddDevice(south, QStringLiteral("TBelkoNode")).Caption, QStringLiteral("Belko Hotspot1"));
+    EXPECT_EQ(AddMap(south).Caption, QStringLiteral("Map Hotspot3"));
+}
+
 TEST_F(MapModelTest, PicturesFromElsewhereAreCopiedIntoTheMapDirectory)
 {
     const QString elsewhere = Dir() + QStringLiteral("/pictures/");
@@ -214,7 +226,7 @@ TEST_F(MapModelTest, RenamedMapMovesEveryLocationBelowIt)
     floor.SetProperties(*props);
     EXPECT_EQ(Root->FindMapHotSpotDef(QStringLiteral("Floor"))->Node, &floor);
     EXPECT_EQ(Table.Calls, (QStringList{QStringLiteral("location %1 \\Map Level 1\\Floor").arg(upper.Rps->RpsId),
-                                        QStringLiteral("location %1 \\Map Level 1\\Floor\\Map Hotspot1").arg(lower.Rps->RpsId)}));
+                                        QStringLiteral("location %1 \\Map Level 1\\Floor\\Map Hotspot2").arg(lower.Rps->RpsId)}));
     Table.Calls.clear();
     floor.SetCaption(QStringLiteral("Floor"));
     EXPECT_TRUE(Table.Calls.isEmpty());

@@ -81,7 +81,7 @@ TEST(ServeDeviceProgram, HelpAndTheListOfModelsServeNothing)
 // Only a controller of a serial number of its own registers.
 TEST(ServeDeviceProgram, ManyControllersOfAModelHaveSerialNumbersOfTheirOwn)
 {
-    for (const char* model : {"Hesta", "Kemba", "Belko", "Abrin", "Caspe", "Morra"}) {
+    for (const char* model : {"Hesta", "Kemba", "Belko", "Abrin", "Caspe", "Morra", "Lisko"}) {
         SCOPED_TRACE(model);
         TServed served({QStringLiteral("--model=%1").arg(QLatin1String(model)), QStringLiteral("--count=3")});
         QStringList serials;

@@ -26,6 +26,8 @@
 #include "devices/pontal/PontalModel.h"
 #include "devices/pontal/PontalRps.h"
 #include "devices/ryndo/RyndoModels.h"
+#include "devices/ryndo/common/RyndoControlElement.h"
+#include "mib/EditableMibObject.h"
 #include "mib/MibSpecCatalogue.h"
 #include "TestPaths.h"
 
@@ -33,6 +35,7 @@
 #include <QProcess>
 #include <algorithm>
 #include <set>
+#include <tuple>
 
 namespace ovd::test {
 namespace {
@@ -230,17 +233,26 @@ TEST_F(InstalledModelsEndToEnd, EveryModelOfTheReadmeRegistersAndIsPolledWithThe
 }
 
 // What the README's lines and options make, as the program meets them: a Fyrna's system alarm
-// raised by its label, a Lisko battery test that ran before the program watched (its start
-// unknown), a Lisko whose customer code is not the program's (refused, the refusal naming it), a
-// Morra whose logs have wrapped (a discharge log read across the wrap).
+// raised by its label, a Caspe's mains fail raised by its name, a Lisko battery test that ran
+// before the program watched (its start unknown) and a Lisko whose customer code is not the
+// program's (refused, the refusal naming it), each numbered apart from a first Lisko beside them, a
+// Morra whose logs have wrapped (a discharge log read across the wrap), and a Gelvo, Hesta, Kemba
+// and Jarol whose equalise, enabled by the program, can be started.
 TEST_F(InstalledModelsEndToEnd, TheReadmesOptionsAndLinesMakeWhatTheySay)
 {
     const TTried tried[] = {
         {"Fyrna release 4", Fyrna, {"--model=Fyrna", "--config=203", "--rtdb=106"}},
-        {"Lisko testing", Lisko, {"--model=Lisko", "--test-running"}, cpLisko},
-        {"Lisko refused", Lisko, {"--model=Lisko", "--customer-code=1"}, cpLisko},
+        {"Lisko testing", Lisko, {"--model=Lisko", "--test-running", "--first=2"}, cpLisko},
+        {"Lisko refused", Lisko, {"--model=Lisko", "--customer-code=1", "--first=3"}, cpLisko},
         {"Morra wrapped", Morra, {"--model=Morra", "--wrapped"}},
+        {"Lisko", Lisko, {"--model=Lisko"}, cpLisko},
+        {"Caspe", Caspe, {"--model=Caspe"}},
+        {"Gelvo", Gelvo, {"--model=Gelvo"}},
+        {"Hesta", Hesta, {"--model=Hesta"}},
+        {"Kemba", Kemba, {"--model=Kemba"}},
+        {"Jarol", Jarol, {"--model=Jarol"}},
     };
+    constexpr int kFirstRyndo = 1006;
     for (const TTried& t : tried)
         Served.push_back(std::make_unique<TServedProgram>(t.Arguments));
     int rpsId = 1000;
@@ -256,7 +268,11 @@ TEST_F(InstalledModelsEndToEnd, TheReadmesOptionsAndLinesMakeWhatTheySay)
     }
     const auto device = [](int id) { return GetRpsList().FindRps(id); };
     const auto registered = [&](int id) { return device(id) && device(id)->Registered; };
-    ASSERT_TRUE(RunUntil([&] { return registered(1000) && registered(1001) && registered(1003); }));
+    const int expected[] = {1000, 1001, 1003, 1004, 1005, 1006, 1007, 1008, 1009};
+    const bool all = RunUntil([&] { return std::all_of(std::begin(expected), std::end(expected), registered); });
+    for (const int id : expected)
+        EXPECT_TRUE(registered(id)) << tried[id - 1000].Name << ": " << (device(id) ? device(id)->StatusText.toStdString() : "gone");
+    ASSERT_TRUE(all);
 
     // The refused Lisko's status names the customer code.
     EXPECT_TRUE(RunUntil([&] { return device(1002)->StatusText.contains(QLatin1String("customer code")); }))
@@ -269,19 +285,23 @@ TEST_F(InstalledModelsEndToEnd, TheReadmesOptionsAndLinesMakeWhatTheySay)
     EXPECT_TRUE(RunUntil([&] { return lisko.BatteryTest->IsActive(); }));
     EXPECT_EQ(lisko.BatteryTest->StartTime, 0);
 
-    // The Fyrna's alarm labelled Mains-Failure, raised by its label.
-    ASSERT_TRUE(Served[0]->Type(QStringLiteral("alarm Mains-Failure on")));
-    const auto raised = [&] {
-        TRpsAlarmList* alarms = device(1000)->GetRpsAlarmList();
+    // An alarm raised by name reaches the device's alarm list: the Fyrna's labelled Mains-Failure,
+    // the Caspe's mains fail.
+    const auto raised = [&](int id, const char* description) {
+        TRpsAlarmList* alarms = device(id)->GetRpsAlarmList();
         for (int i = 0; alarms && i < alarms->GetCount(); ++i)
-            if (alarms->GetAlarm(i)->GetDescription() == QLatin1String("Mains-Failure"))
+            if (alarms->GetAlarm(i)->GetDescription() == QLatin1String(description))
                 return true;
         return false;
     };
-    EXPECT_TRUE(RunUntil([&] {
-        device(1000)->PollAlarmsNow();
-        return raised();
-    }));
+    for (const auto& [id, line, description] : {std::tuple{1000, "alarm Mains-Failure on", "Mains-Failure"},
+                                                std::tuple{1005, "alarm mains-fail on", "Mains Fail"}}) {
+        ASSERT_TRUE(Served[static_cast<std::size_t>(id - 1000)]->Type(QLatin1String(line))) << line;
+        EXPECT_TRUE(RunUntil([&] {
+            device(id)->PollAlarmsNow();
+            return raised(id, description);
+        })) << tried[id - 1000].Name;
+    }
 
     // The Morra's logs, wrapped at 65535: a full-discharge log (read by default) is stored from both
     // sides of the wrap.
@@ -297,6 +317,37 @@ TEST_F(InstalledModelsEndToEnd, TheReadmesOptionsAndLinesMakeWhatTheySay)
         device(1003)->PollDataNow();
         return stored() == 2;
     })) << stored();
+
+    // Each Ryndo model's equalise, disabled, is enabled through a pending change: the controller
+    // then allows a start, and the program's start runs it.
+    for (int id = kFirstRyndo; id < kFirstRyndo + 4; ++id) {
+        SCOPED_TRACE(tried[id - 1000].Name);
+        TRps& rps = *device(id);
+        TRyndoEqualise* equalise = nullptr;
+        for (int e = 0; e < rps.GetElementCount() && !equalise; ++e)
+            equalise = dynamic_cast<TRyndoEqualise*>(rps.GetElement(e));
+        ASSERT_TRUE(equalise && equalise->EnableObject && equalise->StartAllowed);
+        ASSERT_TRUE(RunUntil([&] { return equalise->EnableObject->GetValueIsSet() && equalise->StateObject->GetValueIsSet(); }));
+        EXPECT_EQ(equalise->GetProcessState(), ProcessState::Disabled);
+        const TMonitorType model = tried[id - 1000].Model;
+        const bool hestaCoded = model == Hesta || model == Kemba;
+        auto& enable = dynamic_cast<TEditableMibObject&>(*equalise->EnableObject);
+        enable.BeginEdit();
+        enable.SetNewIntegerValue(hestaCoded ? kHestaEnabled : kGelvoEnabled);
+        enable.EndEdit();
+        rps.SendPendingChanges();
+        const int allowed = model == Jarol ? 1 : 191;
+        EXPECT_TRUE(RunUntil([&] {
+            rps.PollDataNow();
+            return !rps.IsSendingPendingChanges() && equalise->GetProcessState() == ProcessState::Inactive
+                   && equalise->StartAllowed->GetIntegerValue() == allowed;
+        })) << int(equalise->GetProcessState()) << " " << equalise->StartAllowed->GetIntegerValue();
+        equalise->Start();
+        EXPECT_TRUE(RunUntil([&] {
+            rps.PollDataNow();
+            return equalise->GetProcessState() == ProcessState::Active;
+        })) << int(equalise->GetProcessState());
+    }
 }
 
 }  // namespace

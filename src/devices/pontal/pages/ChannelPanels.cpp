@@ -6,6 +6,7 @@
 #include "devices/pontal/PontalChannel.h"
 #include "devices/pontal/PontalChannelTypes.h"
 #include "mib/EditableMibObject.h"
+#include "mib/MibObjectSpec.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -211,7 +212,12 @@ void TAnalogStatePanel::ShowRealtimeView()
 {
     TChannelPanel::ShowRealtimeView();
     const auto* state = Live<IAnalogStateChannel>();
-    StateText->setText(ObjectText(state ? state->GetValueObject() : nullptr));
+    const TMibObject* value = state ? state->GetValueObject() : nullptr;
+    // A state a member keeps as a flag reads in the words of the group's data log.
+    if (value && value->GetValueIsSet() && value->GetSpec() && value->GetSpec()->GetSysType() == TSysType::stBoolean)
+        StateText->setText(TranslateText(value->GetBooleanValue() ? QStringLiteral("Active") : QStringLiteral("Inactive")));
+    else
+        StateText->setText(ObjectText(value));
 }
 
 TMiniAnalogStatePanel::TMiniAnalogStatePanel(TPontalChannel& channel, IChannelPanelPage& page, QWidget* parent)

@@ -25,6 +25,7 @@
 #include "views/forms/DatalogFrm.h"
 #include "views/forms/LogViewParts.h"
 #include "views/forms/QueryExport.h"
+#include "views/forms/QueryListView.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -112,6 +113,7 @@ void TPontalDataLogForm::CreateControls()
     DatalogLV->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DatalogLV->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DatalogLV->setWordWrap(false);
+    ShowCutCellsInTooltips(*DatalogLV);
     DatalogLV->verticalHeader()->hide();
     DatalogLV->verticalHeader()->setDefaultSectionSize(DatalogLV->fontMetrics().height() + 4);
     DatalogLV->horizontalHeader()->setSectionsClickable(true);

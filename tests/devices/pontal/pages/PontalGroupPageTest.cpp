@@ -13,7 +13,10 @@
 #include "devices/pontal/pages/ChannelPanels.h"
 #include "devices/pontal/pages/DigitalOutputPanel.h"
 #include "devices/pontal/pages/LogChannelPropertiesFrm.h"
+#include "mib/MibSpecCatalogue.h"
 #include "mib/MibTypes.h"
+#include "mib/readers/MibSpecFileReader.h"
+#include "TestPaths.h"
 #include "mib/Range.h"
 #include "polling/RpsPendingChangeList.h"
 
@@ -487,6 +490,35 @@ TEST_F(PontalGroupPage, PollsUpdateThePanelsInPlaceGroupChangesRebuildThemAndThe
     page.ApplyFormState(*read);
     EXPECT_FALSE(page.RealtimeTabShown());
     EXPECT_EQ(BrowserModelServices().PageKeySuffix(page), QStringLiteral("%1G2").arg(Pontal->RpsId));
+}
+
+// An analogue state a member keeps as a flag (a Belko's alarm entries are Booleans).
+class TFakeFlagState : public TFakeAnalogState {
+public:
+    using TFakeAnalogState::TFakeAnalogState;
+    TMibObject* GetValueObject() const override { return Flag.get(); }
+    std::unique_ptr<TMibObject> Flag;
+};
+
+// The group page names such a state in the words its data log gives it, not as a flag.
+TEST_F(PontalGroupPage, AStateKeptAsAFlagReadsInTheDataLogsWords)
+{
+    TMibSpecCatalogue built(BuiltFixturesPath("interfaces/"));
+    built.SetFileReader(std::make_unique<TMibSpecFileReader>());
+    const TMibSpec& belko = built.LoadInterface(TMonitorType::Belko, 6, false);
+    auto& state = Add<TFakeFlagState>(4, 1, 2, QStringLiteral("Room High"));
+    state.Flag = belko.CreateTableCell(QStringLiteral("rat-Active"), {1});
+    ASSERT_EQ(state.Flag->GetSpec()->GetSysType(), TSysType::stBoolean);
+    state.Flag->SetBooleanValue(false);
+    Member->Register();
+    TPontalGroupForm& page = OpenGroupPage(2);
+    auto& panel = PanelNamed<TAnalogStatePanel>(QStringLiteral("Room High"));
+    EXPECT_EQ(panel.StateText->text(), QStringLiteral("Inactive"));
+    if (const QString dir = qEnvironmentVariable("OVD_RENDER_DIR"); !dir.isEmpty())
+        EXPECT_TRUE(page.grab().save(dir + QStringLiteral("/pontal-group-flag-state.png")));
+    state.Flag->SetBooleanValue(true);
+    Pontal->NotifyValuesChanged();
+    EXPECT_EQ(panel.StateText->text(), QStringLiteral("Active"));
 }
 
 TEST_F(PontalGroupPage, BothTabsDraw)

@@ -33,6 +33,7 @@
 #include "i18n/forms/MessageFrm.h"
 #include "mib/EditableMibObject.h"
 #include "mib/MibObject.h"
+#include "views/PendingChangeQuery.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -562,6 +563,11 @@ std::vector<std::pair<TMonitorType, int>> InstallInstalledRyndoFiles()
     return files;
 }
 
+// The pending-change list's value columns: old, new and polled.
+constexpr int kOldValueColumn = 13;
+constexpr int kNewValueColumn = 14;
+constexpr int kPolledValueColumn = 40;
+
 // An interface file may declare a process's enable switch a bare number: the page's choice then
 // names the values its model gives the switch, shows a value it does not name as the number, and
 // takes a new choice as a pending change of the value.
@@ -595,7 +601,10 @@ TEST_F(RyndoProcessPages, AnEnableWithoutAListOfValuesShowsTheModelsWordsOrTheNu
     if (const QString out = RenderDir(); !out.isEmpty())
         page.grab().save(out + "/RyndoEqualise-Kemba21-Held7.png");
 
-    // "Disabled" chosen from the list: a pending change of the value the word names.
+    // "Disabled" chosen from the list: a pending change of the value the word names, which the
+    // pending-change list names with the page's words.
+    SetInteger(enable, 1);
+    kemba.NotifyValuesChanged();
     combo->setFocus(Qt::MouseFocusReason);
     combo->showPopup();
     const QModelIndex disabled = combo->view()->model()->index(1, 0);
@@ -607,6 +616,11 @@ TEST_F(RyndoProcessPages, AnEnableWithoutAListOfValuesShowsTheModelsWordsOrTheNu
     EXPECT_EQ(combo->currentText(), "Disabled");
     if (const QString out = RenderDir(); !out.isEmpty())
         page.grab().save(out + "/RyndoEqualise-Kemba21-Disabled.png");
+    TPendingChangeQuery query;
+    const TPendingChangeRec row(editable, query);
+    EXPECT_EQ(row.GetFieldText(kOldValueColumn), "Enabled");
+    EXPECT_EQ(row.GetFieldText(kNewValueColumn), "Disabled");
+    EXPECT_EQ(row.GetFieldText(kPolledValueColumn), "Enabled");
     editable.CancelChange();
 }
 

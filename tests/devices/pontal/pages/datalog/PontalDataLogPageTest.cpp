@@ -24,6 +24,8 @@
 #include "views/forms/LogViewParts.h"
 
 #include <QAction>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -349,6 +351,19 @@ TEST_F(PontalDataLogPage, ColumnsWidenToTheirRowsFromTheWidthTheyStartAtAndADrag
     Settle();
     ASSERT_EQ(Page->Model().rowCount(), 4);
     EXPECT_EQ(list.columnWidth(0), dragged);
+
+    // A cell the narrowed column cuts reads whole in its tooltip, as in the other lists.
+    QModelIndex cut0;
+    for (int r = 0; r < list.model()->rowCount() && !cut0.isValid(); ++r)
+        if (list.sizeHintForIndex(list.model()->index(r, 0)).width() > dragged)
+            cut0 = list.model()->index(r, 0);
+    ASSERT_TRUE(cut0.isValid());
+    const QRect rect = list.visualRect(cut0);
+    QHelpEvent help(QEvent::ToolTip, rect.center(), list.viewport()->mapToGlobal(rect.center()));
+    QCoreApplication::sendEvent(list.viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), cut0.data().toString());
+    Render(*Page, QStringLiteral("PontalDataLogCutCell.png"));
+    QToolTip::hideText();
 }
 
 TEST_F(PontalDataLogPage, ExportWritesTheDisplayedRowsWithTheLocalesSeparatorAndKeepsTheChoice)
