@@ -647,6 +647,21 @@ protected:
         if (IUpgradeUserInterface* ui = GetUpgradeUserInterface())
             ui->SetProgress(position);
     }
+    // The table's Note column, VARCHAR until 22, made a BLOB through NoteBlob (see 21 to 22).
+    void NoteToBlob(const QString& table)
+    {
+        const QString noteType = Column(QStringLiteral(
+            "SELECT f.RDB$FIELD_TYPE FROM RDB$RELATION_FIELDS r JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE "
+            "WHERE r.RDB$RELATION_NAME = '%1' AND r.RDB$FIELD_NAME = 'NOTE'").arg(table)).value(0);
+        constexpr int kBlobType = 261;
+        if (!noteType.isEmpty() && noteType.toInt() != kBlobType) {
+            Run({QStringLiteral("ALTER TABLE %1 ADD NoteBlob BLOB").arg(table)});
+            // A blank note is left out, as the program never showed one.
+            ExecuteCommittedData(QStringLiteral("UPDATE %1 SET NoteBlob = Note WHERE TRIM(Note) <> ''").arg(table));
+            Run({QStringLiteral("ALTER TABLE %1 DROP Note").arg(table)});
+        }
+        Run({QStringLiteral("ALTER TABLE %1 ALTER NoteBlob TO Note").arg(table)});
+    }
     // The first column of every row of a query.
     QStringList Column(const QString& select)
     {
@@ -705,8 +720,8 @@ OVD_STEP(TDBUpgrade35to36)
 
 void TDBUpgrade01to02::Execute()
 {
-    Run({InsertEventType(18, TranslateText(QStringLiteral("Monitor Reset"))),
-         QStringLiteral("CREATE TABLE Version (TheVersion INTEGER NOT NULL)"),
+    Run({QStringLiteral("CREATE TABLE Version (TheVersion INTEGER NOT NULL)"),
+         InsertEventType(18, TranslateText(QStringLiteral("Monitor Reset"))),
          QStringLiteral("INSERT INTO Version (TheVersion) VALUES (01)")});
     SetVersion(2);
 }
@@ -813,9 +828,9 @@ void TDBUpgrade05to20::Execute()
          << "INSERT INTO LoggedChannelStates VALUES (2, 'Enabled')"
          << "INSERT INTO LoggedChannelStates VALUES (3, 'Disabled')" << InsertEventType(19, "Logged Channel Change")
          << InsertEventType(20, "Realtime Change");
-    Run(rows);
     Procs(TenProcedures(20));
     Procs(Purges(20));
+    Run(rows);
     SetVersion(20);
 }
 
@@ -825,70 +840,18 @@ void TDBUpgrade20to21::Execute()
     SetVersion(21);
 }
 
+// The notes become BLOBs. Each log's notes are copied to a new column, committed, before the old
+// column goes and the new one takes its name: a run cut anywhere leaves every note in one of the
+// two, and the next run goes on from the columns it finds.
 void TDBUpgrade21to22::Execute()
 {
     TProgressWindow window;
     DropProcs(kTenNames);
-    struct TEventNote {
-        int EventID;
-        int GroupId;
-        QString Note;
-    };
-    Sql.Close();
-    Sql.SetSQL(QStringLiteral("SELECT count(*) FROM Eventlog"));
-    Sql.ExecQuery();
-    const int total = std::max(1, Sql.Fields(0).AsInteger());
-    Sql.Close();
-    std::vector<TEventNote> events;
-    Sql.SetSQL(QStringLiteral("SELECT EventId, NoteId, Note, GroupId FROM Eventlog"));
-    int read = 0;
-    for (Sql.ExecQuery(); !Sql.Eof(); Sql.Next()) {
-        const QString note = Sql.FieldByName(QStringLiteral("Note")).AsString();
-        if (!note.trimmed().isEmpty()) {
-            events.push_back({Sql.FieldByName(QStringLiteral("EventId")).AsInteger(),
-                              Sql.FieldByName(QStringLiteral("GroupId")).AsInteger(), note});
-        }
-        if (++read % 100 == 0)
-            Progress(25 * read / total);
-    }
-    Sql.Close();
-    Run({QStringLiteral("ALTER TABLE Eventlog DROP Note"), QStringLiteral("ALTER TABLE Eventlog ADD Note BLOB")});
-    Sql.SetSQL(QStringLiteral("UPDATE EventLog SET Note = :Note, GroupId = :GroupId WHERE EventID = :eventID"));
-    for (size_t i = 0; i < events.size(); ++i) {
-        Sql.Close();
-        Sql.ParamByName(QStringLiteral("Note")).SetAsString(events[i].Note);
-        Sql.ParamByName(QStringLiteral("GroupId")).SetAsInteger(events[i].GroupId);
-        Sql.ParamByName(QStringLiteral("eventID")).SetAsInteger(events[i].EventID);
-        Sql.ExecQuery();
-        Progress(25 + int(25 * (i + 1) / events.size()));
-    }
-    Sql.Close();
-    Sql.Transaction->CommitRetaining();
-
-    struct TDataNote {
-        int DataID;
-        QString Note;
-    };
-    std::vector<TDataNote> data;
-    Sql.SetSQL(QStringLiteral("SELECT DataId, Note FROM Datalog"));
-    for (Sql.ExecQuery(); !Sql.Eof(); Sql.Next()) {
-        const QString note = Sql.FieldByName(QStringLiteral("Note")).AsString();
-        if (!note.trimmed().isEmpty())
-            data.push_back({Sql.FieldByName(QStringLiteral("DataId")).AsInteger(), note});
-    }
-    Sql.Close();
-    Progress(75);
-    Run({QStringLiteral("ALTER TABLE Datalog DROP Note"), QStringLiteral("ALTER TABLE Datalog ADD Note BLOB")});
-    Sql.SetSQL(QStringLiteral("UPDATE DataLog SET Note = :Note WHERE DataID = :DataID"));
-    for (size_t i = 0; i < data.size(); ++i) {
-        Sql.Close();
-        Sql.ParamByName(QStringLiteral("Note")).SetAsString(data[i].Note);
-        Sql.ParamByName(QStringLiteral("DataID")).SetAsInteger(data[i].DataID);
-        Sql.ExecQuery();
-        Progress(75 + int(15 * (i + 1) / data.size()));
-    }
-    Sql.Close();
-    Sql.Transaction->CommitRetaining();
+    Progress(5);
+    NoteToBlob(QStringLiteral("EVENTLOG"));
+    Progress(50);
+    NoteToBlob(QStringLiteral("DATALOG"));
+    Progress(90);
     Procs({QStringLiteral("CREATE OR ALTER PROCEDURE GetLastDataID RETURNS (DataID INTEGER) AS\nBEGIN\n"
                           "  DataID = GEN_ID(gDataID, 0);\nEND")});
     Run({QStringLiteral("CREATE TABLE DATERESTRICTION (GREATERTHAN TIMESTAMP, LESSTHAN TIMESTAMP)")});
@@ -966,16 +929,7 @@ void TDBUpgrade23to24::Execute()
         QStringLiteral("DROP INDEX iRpsID"),
         QStringLiteral("CREATE UNIQUE INDEX iRpsID ON Rps (RpsID)"),
         QStringLiteral("DROP INDEX iRpsName"),
-        QStringLiteral("CREATE INDEX iRpsName ON Rps (Name)"),
-        InsertEventType(21, "RTC Set"),
-        InsertEventType(22, "Morra System Restart"),
-        InsertEventType(23, "Config Database Initialised"),
-        InsertEventType(24, "String/Bloc Alarm"),
-        InsertEventType(25, "String Alarm"),
-        InsertEventType(26, "Bloc Alarm"),
-        InsertEventType(27, "Full Discharge Complete"),
-        InsertEventType(28, "Partial Discharge Complete"),
-        InsertEventType(29, "Discharge Table Initialised")};
+        QStringLiteral("CREATE INDEX iRpsName ON Rps (Name)")};
     Run(statements);
     Procs({QStringLiteral("CREATE TRIGGER MorraAnalogValues_BEFOREINSERT FOR MorraAnalogValues ACTIVE BEFORE INSERT "
                           "POSITION 0 AS\nBEGIN\n  NEW.DATAID = GEN_ID(gMorraAnalogValuesID, 1);\nEND"),
@@ -987,6 +941,15 @@ void TDBUpgrade23to24::Execute()
            MorraAnalogProc("AnalogValuesStringRecords", true, 24),
            MorraAnalogProc("AnalogValuesBatteryRecords", false, 24), MorraStringBlocAlarmEvents(24)});
     Procs(TenProcedures(24));
+    Run({InsertEventType(21, "RTC Set"),
+        InsertEventType(22, "Morra System Restart"),
+        InsertEventType(23, "Config Database Initialised"),
+        InsertEventType(24, "String/Bloc Alarm"),
+        InsertEventType(25, "String Alarm"),
+        InsertEventType(26, "Bloc Alarm"),
+        InsertEventType(27, "Full Discharge Complete"),
+        InsertEventType(28, "Partial Discharge Complete"),
+        InsertEventType(29, "Discharge Table Initialised")});
     SetVersion(24);
 }
 
@@ -1014,10 +977,10 @@ void TDBUpgrade26to27::Execute()
                         "ON UPDATE CASCADE ON DELETE CASCADE)"),
          QStringLiteral("CREATE INDEX iSummaryAlarmEventID ON SummaryAlarm (EventID)"),
          QStringLiteral("CREATE INDEX iSummaryAlarmStateID ON SummaryAlarm (StateID)"),
-         InsertEventType(30, "Summary Alarm"),
          QStringLiteral("DROP INDEX iStateID"),
          QStringLiteral("CREATE UNIQUE INDEX iStateID ON State (StateID)")});
     Procs({RealtimeChangeEvents(27), AllAlarmEvents(27), AllEvents(27), ConfigChangeEvents(27)});
+    Run({InsertEventType(30, "Summary Alarm")});
     SetVersion(27);
 }
 
@@ -1047,9 +1010,9 @@ void TDBUpgrade30to31::Execute()
          QStringLiteral("CREATE TABLE RCPCommand (EventID dUniqueID NOT NULL, Description dDesc, "
                         "CONSTRAINT pkRCPCommand PRIMARY KEY (EventID), "
                         "CONSTRAINT fkRCPCommandEvent FOREIGN KEY (EventID) REFERENCES EventLog (EventID) "
-                        "ON UPDATE CASCADE ON DELETE CASCADE)"),
-         InsertEventType(31, "RCP Command"), InsertEventType(32, "Database updated")});
+                        "ON UPDATE CASCADE ON DELETE CASCADE)")});
     Procs({SystemEvents(31), AllEvents(31)});
+    Run({InsertEventType(31, "RCP Command"), InsertEventType(32, "Database updated")});
     SetVersion(31);
 }
 
@@ -1137,15 +1100,15 @@ void TDBUpgrade33to34::Execute()
             Progress(13 + int(85 * (i + 1) / capacities.size()));
         }
     }
-    Sql.Transaction->CommitRetaining();
     Progress(100);
+    // The new column's values land with the version.
     SetVersion(34);
 }
 
 void TDBUpgrade34to35::Execute()
 {
-    Run({InsertEventType(34, "OS Sleep"), InsertEventType(35, "OS Wake-up")});
     Procs({SystemEvents(35)});
+    Run({InsertEventType(34, "OS Sleep"), InsertEventType(35, "OS Wake-up")});
     SetVersion(35);
 }
 

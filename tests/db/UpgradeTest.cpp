@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <algorithm>
+#include <vector>
 #include <cmath>
 #include <condition_variable>
 #include <functional>
@@ -236,6 +238,263 @@ protected:
 
     TFakeUi FUi;
 };
+
+// A schema-1 database whose logs hold rows of one device, each with a note of 250 characters that
+// tells its row: the events' "event note <NoteID> eee...", the data rows' "data note <capacity> ddd...".
+QString EventNote(int n)
+{
+    return QStringLiteral("event note %1 ").arg(n).leftJustified(250, QLatin1Char('e'));
+}
+QString DataNote(int n)
+{
+    return QStringLiteral("data note %1 ").arg(n).leftJustified(250, QLatin1Char('d'));
+}
+
+void FillFirstSchemaLogs(const QString& path, int rows)
+{
+    TTestSession s(path);
+    s.Sql.ParamCheck = false;
+    s.Transaction.StartTransaction();
+    for (const QString& text :
+         {QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (1, 'one')"),
+          QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0;\nBEGIN\n  WHILE (i < %1) DO\n  BEGIN\n"
+                         "    INSERT INTO EventLog (RpsID, theTimeStamp, EventTypeID, NoteID, Note) VALUES (1, "
+                         "DATEADD(i SECOND TO TIMESTAMP '2020-01-01 00:00:00'), 1, i, RPAD('event note ' || i || ' ', 250, 'e'));\n"
+                         "    INSERT INTO DataLog (RpsID, theTimeStamp, CapacityRemaining, Note) VALUES (1, "
+                         "DATEADD(i SECOND TO TIMESTAMP '2020-01-01 00:00:00'), i, RPAD('data note ' || i || ' ', 250, 'd'));\n"
+                         "    i = i + 1;\n  END\nEND")
+              .arg(rows)}) {
+        s.Sql.Close();
+        s.Sql.SetSQL(text);
+        s.Sql.ExecQuery();
+    }
+    s.Sql.Close();
+    s.Transaction.Commit();
+}
+
+// Every row of the logs still there, each with its own note whole.
+void ExpectEveryRowAndNote(const QString& path, int rows)
+{
+    TTestSession s(path);
+    s.Transaction.StartTransaction();
+    const struct {
+        const char* Select;
+        QString (*Note)(int);
+    } logs[] = {{"SELECT NoteID, Note FROM EventLog", &EventNote},
+                {"SELECT CAST(CapacityRemaining AS INTEGER), Note FROM DataLog", &DataNote}};
+    for (const auto& log : logs) {
+        SCOPED_TRACE(log.Select);
+        std::vector<bool> seen(rows, false);
+        int count = 0, wrong = 0;
+        s.Sql.Close();
+        s.Sql.SetSQL(QString::fromLatin1(log.Select));
+        for (s.Sql.ExecQuery(); !s.Sql.Eof(); s.Sql.Next()) {
+            ++count;
+            const int n = s.Sql.Fields(0).AsInteger();
+            if (n < 0 || n >= rows || seen[n] || s.Sql.Fields(1).AsString() != log.Note(n))
+                ++wrong;
+            else
+                seen[n] = true;
+        }
+        s.Sql.Close();
+        EXPECT_EQ(count, rows);
+        EXPECT_EQ(wrong, 0);
+    }
+    s.Transaction.Commit();
+}
+
+// The schema as the catalogue tells it, and the rows of the tables the steps fill: two databases
+// upgraded alike tell the same.
+QStringList SchemaOf(const QString& path)
+{
+    TTestSession s(path);
+    s.Transaction.StartTransaction();
+    QStringList lines;
+    const QStringList selects{
+        "SELECT 'column ' || TRIM(r.RDB$RELATION_NAME) || '.' || TRIM(r.RDB$FIELD_NAME) || ' ' || r.RDB$FIELD_POSITION || ' ' "
+        "|| f.RDB$FIELD_TYPE || ' ' || COALESCE(f.RDB$FIELD_LENGTH, 0) || ' ' || COALESCE(r.RDB$NULL_FLAG, 0) FROM RDB$RELATION_FIELDS r "
+        "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT 'index ' || TRIM(RDB$INDEX_NAME) || ' ' || TRIM(RDB$RELATION_NAME) || ' ' || COALESCE(RDB$UNIQUE_FLAG, 0) || ' ' "
+        "|| COALESCE(RDB$INDEX_TYPE, 0) || ' ' || COALESCE(RDB$INDEX_INACTIVE, 0) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT 'trigger ' || TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT 'generator ' || TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT 'constraint ' || TRIM(RDB$CONSTRAINT_NAME) || ' ' || TRIM(RDB$CONSTRAINT_TYPE) FROM RDB$RELATION_CONSTRAINTS "
+        "WHERE RDB$CONSTRAINT_NAME NOT STARTING WITH 'INTEG_'",
+        "SELECT 'version ' || TheVersion FROM Version",
+        "SELECT 'event type ' || EventTypeID || ' ' || Description FROM EventType",
+        "SELECT 'priority ' || PriorityID || ' ' || Description FROM Priority",
+        "SELECT 'channel type ' || ChannelTypeID || ' ' || Description FROM ChannelTypes",
+        "SELECT 'channel group ' || ChannelGroupID || ' ' || Description FROM ChannelGroups",
+        "SELECT 'channel status ' || ChannelStatusID || ' ' || Description FROM ChannelStatus",
+        "SELECT 'digital state ' || StateID || ' ' || Description FROM Digital_State",
+        "SELECT 'alarm state ' || StateID || ' ' || Description FROM Alarm_State",
+        "SELECT 'logged channel state ' || StateID || ' ' || Description FROM LoggedChannelStates"};
+    for (const QString& select : selects) {
+        s.Sql.Close();
+        s.Sql.SetSQL(select);
+        for (s.Sql.ExecQuery(); !s.Sql.Eof(); s.Sql.Next())
+            lines << s.Sql.Fields(0).AsString().trimmed();
+        s.Sql.Close();
+    }
+    s.Sql.SetSQL(QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME), RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "
+                                "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    for (s.Sql.ExecQuery(); !s.Sql.Eof(); s.Sql.Next())
+        lines << QStringLiteral("procedure %1 %2").arg(s.Sql.Fields(0).AsString(), s.Sql.Fields(1).AsString().simplified());
+    s.Sql.Close();
+    s.Transaction.Commit();
+    lines.sort();
+    return lines;
+}
+
+// The backups beside the database, by name, with when each was last written.
+std::map<QString, QDateTime> Backups(const QString& dir)
+{
+    std::map<QString, QDateTime> backups;
+    for (const QFileInfo& info : QDir(dir).entryInfoList({QStringLiteral("*.fbk"), QStringLiteral("*.log")}, QDir::Files))
+        backups[info.fileName()] = info.lastModified();
+    return backups;
+}
+
+// A commit of the upgrade: the step's from-version (0 outside the steps) and its statement.
+struct TCommit {
+    int Step;
+    QString Statement;
+};
+
+// An upgrade cut by killing its process right after each chosen commit of an uncut run, each run
+// going on from what the one before left, and then run to its end: it reaches the schema of the
+// uncut run with every row and note; no backup is ever written over; the first restores the
+// database as it was.
+class UpgradeCutTest : public UpgradeTest {
+protected:
+    void Run(int rows, const std::function<bool(const std::vector<TCommit>&, std::size_t)>& cutAfter)
+    {
+        const QString fresh = FFiles.path() + QStringLiteral("/fresh.fdb");
+        CopyTo(TemplateFile(), fresh);
+        FillFirstSchemaLogs(fresh, rows);
+
+        // The uncut run, in this process, records its commits.
+        const QString reference = CopyTo(fresh, FFiles.path() + QStringLiteral("/reference.fdb"));
+        std::vector<TCommit> commits;
+        SetUpgradeCommitHook([&](int step, const QString& statement) { commits.push_back({step, statement}); });
+        UseDatabase(reference);
+        Upgrade(reference, kCurrentSchemaVersion);
+        SetUpgradeCommitHook(nullptr);
+        const QStringList schema = SchemaOf(reference);
+        ASSERT_TRUE(schema.contains(QStringLiteral("version %1").arg(kCurrentSchemaVersion)));
+        ExpectEveryRowAndNote(reference, rows);
+        WaitForServicesToSettle();
+
+        const QString dir = FFiles.path() + QStringLiteral("/cut");
+        ASSERT_TRUE(QDir().mkpath(dir));
+        QFile::setPermissions(dir, QFileDevice::Permissions(0x7777));
+        const QString path = CopyTo(fresh, dir + QStringLiteral("/DataLogv5.FDB"));
+        UseDatabase(path);
+        std::map<QString, QDateTime> backups;
+        int cuts = 0;
+        for (std::size_t i = 0; i < commits.size(); ++i) {
+            if (!cutAfter(commits, i))
+                continue;
+            SCOPED_TRACE(QStringLiteral("cut after commit %1 of %2, step %3: %4")
+                             .arg(i + 1)
+                             .arg(commits.size())
+                             .arg(commits[i].Step)
+                             .arg(commits[i].Statement.left(80))
+                             .toStdString());
+            const TChild child = RunChild(commits[i]);
+            ASSERT_TRUE(child.Killed) << child.Output.toStdString();
+            ++cuts;
+            ExpectBackupsKept(backups, Backups(dir));
+            backups = Backups(dir);
+        }
+        EXPECT_GT(cuts, 0);
+        const TChild last = RunChild({-1, QString()});
+        ASSERT_FALSE(last.Killed);
+        EXPECT_EQ(last.ExitCode, 0) << last.Output.toStdString();
+        ExpectBackupsKept(backups, Backups(dir));
+
+        EXPECT_EQ(SchemaOf(path), schema);
+        ExpectEveryRowAndNote(path, rows);
+        EXPECT_TRUE(HasEventLogIndex(path));
+
+        // The first backup, taken before any step ran, holds the database as it was.
+        const auto first = std::min_element(backups.begin(), backups.end(),
+                                            [](const auto& a, const auto& b) { return a.second < b.second; });
+        ASSERT_NE(first, backups.end());
+        QString fbk = first->first;
+        fbk.replace(QStringLiteral(".log"), QStringLiteral(".fbk"));
+        const QString restored = FFiles.path() + QStringLiteral("/restored.fdb");
+        QProcess gbak;
+        gbak.setProcessChannelMode(QProcess::MergedChannels);
+        gbak.start(QStringLiteral("gbak"), {QStringLiteral("-c"), QStringLiteral("-user"), kTestUser, QStringLiteral("-password"),
+                                            kTestPassword, dir + QLatin1Char('/') + fbk, restored});
+        ASSERT_TRUE(gbak.waitForFinished(300000));
+        EXPECT_EQ(gbak.exitCode(), 0) << gbak.readAll().toStdString();
+        EXPECT_EQ(Scalar(restored, QStringLiteral("SELECT count(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VERSION'")), 0);
+        ExpectEveryRowAndNote(restored, rows);
+    }
+
+    struct TChild {
+        bool Killed = false;
+        int ExitCode = -1;
+        QString Output;
+    };
+    // The upgrade in its own process on the configured database, killed after the commit (none for
+    // step -1).
+    TChild RunChild(const TCommit& cut)
+    {
+        QStringList args{Dir()};
+        if (cut.Step >= 0) {
+            const QString file = FFiles.path() + QStringLiteral("/cut-statement.sql");
+            QFile out(file);
+            EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(cut.Statement.toUtf8());
+            out.close();
+            args << QString::number(cut.Step) << file;
+        }
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral(OVD_UPGRADE_CUT_PROGRAM), args);
+        EXPECT_TRUE(child.waitForFinished(-1));
+        return {child.exitStatus() == QProcess::CrashExit, child.exitCode(), QString::fromLocal8Bit(child.readAll())};
+    }
+
+    // No backup there before is gone or written again.
+    static void ExpectBackupsKept(const std::map<QString, QDateTime>& before, const std::map<QString, QDateTime>& after)
+    {
+        for (const auto& [name, written] : before) {
+            const auto found = after.find(name);
+            ASSERT_NE(found, after.end()) << name.toStdString();
+            EXPECT_EQ(found->second, written) << name.toStdString() << " written again";
+        }
+    }
+};
+
+bool StepBoundary(const std::vector<TCommit>& commits, std::size_t i)
+{
+    return commits[i].Statement.startsWith(QLatin1String("UPDATE Version SET TheVersion"));
+}
+
+// A small database, cut at every step's end and after every commit of the steps that move the
+// notes (21 to 22) and make the Morra tables (23 to 24), and after the first and the last commit
+// of every other step.
+TEST_F(UpgradeCutTest, CutAtEveryStepAndInsideTheLongStepsThenRunAgainKeepsEveryNote)
+{
+    Run(300, [](const std::vector<TCommit>& commits, std::size_t i) {
+        const int step = commits[i].Step;
+        const bool firstOfStep = i > 0 && commits[i - 1].Step != step;
+        return step == 21 || step == 23 || StepBoundary(commits, i) || firstOfStep || (step == 0 && i == 0);
+    });
+}
+
+// The size the field met: 100,000 rows with notes, cut at every step's end and after every
+// commit of the step that moves the notes. Minutes long; run by its own CTest entry.
+TEST_F(UpgradeCutTest, DISABLED_HundredThousandRowsCutAtEveryStepAndWhileTheNotesMoveKeepEveryNote)
+{
+    Run(50000, [](const std::vector<TCommit>& commits, std::size_t i) {
+        return commits[i].Step == 21 || commits[i].Step == 33 || StepBoundary(commits, i);
+    });
+}
 
 TEST(UpgradeChain, VersionsFromClassNamesAndBackupNeeds)
 {

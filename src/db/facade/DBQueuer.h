@@ -403,6 +403,10 @@ private:
     bool FOverflowReported = false;
     bool FAwaitingWaitingItems = false;
     int FLostLogItems = 0;
+    // The upgrade failed on the open database: the timer's tries leave it (and the writer) alone,
+    // so that the operator hears of it once and no try takes another backup; the operator's
+    // reconnect tries again.
+    bool FUpgradeFailed = false;
 };
 
 // The shared facade, made on first call.

@@ -328,5 +328,58 @@ TEST_F(OutageTest, AStoppedServerLosesNothingTheWriterAcceptedAndWritesItInOrder
     EXPECT_EQ(stored, expected);
 }
 
+// Counts the backups the upgrade takes and answers its question.
+struct TBackupCountingUi : IUpgradeUserInterface {
+    int Backups = 0;
+    bool Confirm(const QString&, const QString&) override { return true; }
+    void ShowBackupWindow(const QString&) override { ++Backups; }
+    void HideBackupWindow() override {}
+    void BeginProgress() override {}
+    void SetProgress(int) override {}
+    void EndProgress() override {}
+};
+
+// An older database whose upgrade fails (a row in the way of the first step's) is reported once
+// and backed up once: the timer's tries leave it alone. The operator's reconnect, the row gone,
+// upgrades it without another backup.
+TEST_F(OutageTest, AnUpgradeThatFailsIsReportedAndBackedUpOnceNotAtEveryTry)
+{
+    TBackupCountingUi ui;
+    SetUpgradeUserInterface(&ui);
+    struct TUiEnd {
+        ~TUiEnd() { SetUpgradeUserInterface(nullptr); }
+    } uiEnd;
+    MakeTemplateDatabase(FPath);
+    RunStatements(FPath, {QStringLiteral("INSERT INTO EventType (EventTypeID, Description) VALUES (18, 'in the way')")});
+    Configure(true, FPath);
+    TDBQueuer& queuer = GetDBQueuer();
+    queuer.UpgradeDatabase();
+    const auto upgradeReports = [this] { return FaultText().count(QStringLiteral("Database Upgrader Error")); };
+    const auto backupFiles = [this] {
+        return QDir(FFiles.path()).entryList({QStringLiteral("DataLogv5.*.fbk")}).size();
+    };
+    EXPECT_EQ(upgradeReports(), 1) << FaultText().toStdString();
+    EXPECT_EQ(ui.Backups, 1);
+    EXPECT_EQ(backupFiles(), 1);
+    EXPECT_FALSE(queuer.IsDatabaseReady());
+    ASSERT_TRUE(ReconnectTimer);
+    for (int i = 0; i < 4; ++i)
+        ReconnectTimer->Fire();
+    EXPECT_EQ(upgradeReports(), 1) << FaultText().toStdString();
+    EXPECT_EQ(ui.Backups, 1);
+    EXPECT_EQ(backupFiles(), 1);
+    EXPECT_FALSE(queuer.IsDatabaseReady());
+
+    RunStatements(FPath, {QStringLiteral("DELETE FROM EventType WHERE EventTypeID = 18")});
+    queuer.ReconnectDatabase();
+    EXPECT_TRUE(queuer.IsDatabaseReady()) << GetDBAccess().GetErrorText().toStdString();
+    EXPECT_EQ(Isql(QStringLiteral("SELECT TheVersion FROM Version;")), QStringList{QString::number(kCurrentSchemaVersion)});
+    EXPECT_EQ(upgradeReports(), 1);
+    EXPECT_EQ(ui.Backups, 1);
+    FreeDBQueuer();
+    FreeDBExecutors();
+    WaitForServicesToSettle();
+}
+
 }  // namespace
 }  // namespace ovd::test
