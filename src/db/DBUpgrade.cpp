@@ -11,7 +11,6 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
 #include <map>
 #include <stdexcept>
 
@@ -36,13 +35,6 @@ const QString kConfirmLocal = QStringLiteral(
     "before the upgrade is applied.\r\nThe upgrade may take a while, in which case a progress bar may be "
     "displayed.");
 const QString kCreateEventLogIndex = QStringLiteral("CREATE UNIQUE INDEX iEventLogID ON EventLog (EventID);");
-
-// The databases this program backed up for an upgrade that has not finished.
-QSet<QString>& BackedUpDatabases()
-{
-    static QSet<QString> databases;
-    return databases;
-}
 
 }  // namespace
 
@@ -346,13 +338,8 @@ void TDatabaseUpgrader::UpgradeDatabase()
                         throw EUpgradeError(TranslateText(
                             QStringLiteral("Upgrade cancelled by user. Restart Ovidane to perform upgrade.")));
                     }
-                    // One backup for each database this program upgrades: a run that failed leaves
-                    // a database half-way, whose copy must not join the one taken before it.
-                    const QString database = GetAppConfig().GetDataLogFile();
-                    if (!server && !BackedUpDatabases().contains(database)) {
+                    if (!server)
                         BackupDatabase();
-                        BackedUpDatabases().insert(database);
-                    }
                 }
                 DropEventLogIndex();
                 firstStep = false;
@@ -382,7 +369,6 @@ void TDatabaseUpgrader::UpgradeDatabase()
         throw;
     }
     RecreateEventLogIndex();
-    BackedUpDatabases().remove(GetAppConfig().GetDataLogFile());
 }
 
 bool TDatabaseUpgrader::ChainNeedsBackup(int version)

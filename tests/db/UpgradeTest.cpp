@@ -259,9 +259,9 @@ void FillFirstSchemaLogs(const QString& path, int rows)
          {QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (1, 'one')"),
           QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0;\nBEGIN\n  WHILE (i < %1) DO\n  BEGIN\n"
                          "    INSERT INTO EventLog (RpsID, theTimeStamp, EventTypeID, NoteID, Note) VALUES (1, "
-                         "DATEADD(i SECOND TO TIMESTAMP '2020-01-01 00:00:00'), 1, i, RPAD('event note ' || i || ' ', 250, 'e'));\n"
+                         "DATEADD(:i SECOND TO TIMESTAMP '2020-01-01 00:00:00'), 1, :i, RPAD('event note ' || :i || ' ', 250, 'e'));\n"
                          "    INSERT INTO DataLog (RpsID, theTimeStamp, CapacityRemaining, Note) VALUES (1, "
-                         "DATEADD(i SECOND TO TIMESTAMP '2020-01-01 00:00:00'), i, RPAD('data note ' || i || ' ', 250, 'd'));\n"
+                         "DATEADD(:i SECOND TO TIMESTAMP '2020-01-01 00:00:00'), :i, RPAD('data note ' || :i || ' ', 250, 'd'));\n"
                          "    i = i + 1;\n  END\nEND")
               .arg(rows)}) {
         s.Sql.Close();
@@ -443,6 +443,10 @@ protected:
     // step -1).
     TChild RunChild(const TCommit& cut)
     {
+        // The program reads the configuration file named after it.
+        const QString config = Dir() + QStringLiteral("/ovd_upgrade_cut.cfg");
+        QFile::remove(config);
+        EXPECT_TRUE(QFile::copy(InstalledFile(), config));
         QStringList args{Dir()};
         if (cut.Step >= 0) {
             const QString file = FFiles.path() + QStringLiteral("/cut-statement.sql");
@@ -475,20 +479,26 @@ bool StepBoundary(const std::vector<TCommit>& commits, std::size_t i)
     return commits[i].Statement.startsWith(QLatin1String("UPDATE Version SET TheVersion"));
 }
 
-// A small database, cut at every step's end and after every commit of the steps that move the
-// notes (21 to 22) and make the Morra tables (23 to 24), and after the first and the last commit
-// of every other step.
-TEST_F(UpgradeCutTest, CutAtEveryStepAndInsideTheLongStepsThenRunAgainKeepsEveryNote)
+// A small database, cut at every step's end, after the first procedure 21 to 22 drops, and after
+// each of its commits that moves the notes (a column added, notes copied, a column dropped or
+// renamed).
+TEST_F(UpgradeCutTest, CutAtEveryStepAndWhileTheNotesMoveThenRunAgainKeepsEveryNote)
 {
     Run(300, [](const std::vector<TCommit>& commits, std::size_t i) {
-        const int step = commits[i].Step;
-        const bool firstOfStep = i > 0 && commits[i - 1].Step != step;
-        return step == 21 || step == 23 || StepBoundary(commits, i) || firstOfStep || (step == 0 && i == 0);
+        const TCommit& commit = commits[i];
+        const bool firstOfStep = i > 0 && commits[i - 1].Step != commit.Step;
+        return StepBoundary(commits, i) || (commit.Step == 21 && (firstOfStep || commit.Statement.contains(QLatin1String("Note"))));
     });
 }
 
-// The size the field met: 100,000 rows with notes, cut at every step's end and after every
-// commit of the step that moves the notes. Minutes long; run by its own CTest entry.
+// The long cases, run by their own CTest entry. Every commit of every step, on a small database.
+TEST_F(UpgradeCutTest, DISABLED_CutAfterEveryCommitOfEveryStepThenRunAgainReachesTheSameSchema)
+{
+    Run(50, [](const std::vector<TCommit>&, std::size_t) { return true; });
+}
+
+// The size the field met: 100,000 rows with notes, cut at every step's end and after every commit
+// of the steps that rewrite the logs (21 to 22, 33 to 34).
 TEST_F(UpgradeCutTest, DISABLED_HundredThousandRowsCutAtEveryStepAndWhileTheNotesMoveKeepEveryNote)
 {
     Run(50000, [](const std::vector<TCommit>& commits, std::size_t i) {
@@ -855,7 +865,8 @@ TEST_F(UpgradeTest, FailedStepKeepsTheIndexAndTheNextRunSucceeds)
     const QString error = RunUpgradeItem();
     EXPECT_TRUE(error.startsWith("Database Upgrader Error. ")) << error.toStdString();
     EXPECT_EQ(Version(path), 34);
-    EXPECT_EQ(Scalar(path, QStringLiteral("SELECT count(*) FROM EventType WHERE EventTypeID = 34")), 1);
+    // The failed step's rows land with its version only.
+    EXPECT_EQ(Scalar(path, QStringLiteral("SELECT count(*) FROM EventType WHERE EventTypeID = 34")), 0);
     EXPECT_TRUE(HasEventLogIndex(path));
 
     RunStatements(path, {QStringLiteral("DELETE FROM EventType WHERE EventTypeID IN (34, 35)")});

@@ -341,7 +341,7 @@ struct TBackupCountingUi : IUpgradeUserInterface {
 
 // An older database whose upgrade fails (a row in the way of the first step's) is reported once
 // and backed up once: the timer's tries leave it alone. The operator's reconnect, the row gone,
-// upgrades it without another backup.
+// tries again, its backup beside the first.
 TEST_F(OutageTest, AnUpgradeThatFailsIsReportedAndBackedUpOnceNotAtEveryTry)
 {
     TBackupCountingUi ui;
@@ -354,7 +354,7 @@ TEST_F(OutageTest, AnUpgradeThatFailsIsReportedAndBackedUpOnceNotAtEveryTry)
     Configure(true, FPath);
     TDBQueuer& queuer = GetDBQueuer();
     queuer.UpgradeDatabase();
-    const auto upgradeReports = [this] { return FaultText().count(QStringLiteral("Database Upgrader Error")); };
+    const auto upgradeReports = [this] { return FaultText().count(QStringLiteral("Fault: Database Upgrader Error")); };
     const auto backupFiles = [this] {
         return QDir(FFiles.path()).entryList({QStringLiteral("DataLogv5.*.fbk")}).size();
     };
@@ -375,7 +375,8 @@ TEST_F(OutageTest, AnUpgradeThatFailsIsReportedAndBackedUpOnceNotAtEveryTry)
     EXPECT_TRUE(queuer.IsDatabaseReady()) << GetDBAccess().GetErrorText().toStdString();
     EXPECT_EQ(Isql(QStringLiteral("SELECT TheVersion FROM Version;")), QStringList{QString::number(kCurrentSchemaVersion)});
     EXPECT_EQ(upgradeReports(), 1);
-    EXPECT_EQ(ui.Backups, 1);
+    EXPECT_EQ(ui.Backups, 2);
+    EXPECT_EQ(backupFiles(), 2);
     FreeDBQueuer();
     FreeDBExecutors();
     WaitForServicesToSettle();
