@@ -20,7 +20,9 @@ namespace ovd {
 
 class TIBSQL;
 
-constexpr int kCurrentSchemaVersion = 36;
+constexpr int kCurrentSchemaVersion = 37;
+// The longest description of an alarm or a command the event log stores (from schema 37).
+constexpr int kEventDescriptionLength = 2000;
 
 // What the upgrade shows the user; the windows' library registers it. Without one every question
 // is answered OK and nothing is shown.
@@ -107,7 +109,7 @@ struct TUpgradeStep {
     bool RequiresBackup;
     std::unique_ptr<TSingleUpgrade> (*Create)(TIBSQL& sql);
 };
-// The twenty-one steps, in chain order.
+// The twenty-two steps, in chain order.
 const std::vector<TUpgradeStep>& UpgradeSteps();
 // From the class name: the two digits after "TDBUpgrade", and the two after "to".
 int GetFromVersion(const TUpgradeStep& step);

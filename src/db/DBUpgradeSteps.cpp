@@ -1,4 +1,4 @@
-// The twenty-one schema steps. A procedure's text is made for the version it is created in: the
+// The twenty-two schema steps. A procedure's text is made for the version it is created in: the
 // parameters, columns and event types it has at that version; what stays at the current version is
 // the text the last step that touches it sends.
 
@@ -29,6 +29,12 @@ struct TCol {
 QString NoteType(int version)
 {
     return version >= 22 ? QStringLiteral("BLOB") : QStringLiteral("VARCHAR(256)");
+}
+
+// The alarms' and commands' descriptions: a program's own message is kept whole from 37.
+QString DescriptionType(int version)
+{
+    return version >= 37 ? QStringLiteral("VARCHAR(%1)").arg(kEventDescriptionLength) : QStringLiteral("VARCHAR(256)");
 }
 
 // The WHERE of a procedure's loop: one for every call, or from 36 one for a read of new rows and
@@ -191,7 +197,7 @@ QString SystemAlarmEvents(int v)
 {
     auto cols = Head("sae", false);
     Append(cols, {{"saeStateID", "INTEGER", "d.StateID"}, {"saeAlarmNumber", "INTEGER", "d.AlarmNumber"},
-                  {"saePriorityID", "INTEGER", "d.PriorityID"}, {"saeDescription", "VARCHAR(256)", "d.Description"}});
+                  {"saePriorityID", "INTEGER", "d.PriorityID"}, {"saeDescription", DescriptionType(v), "d.Description"}});
     for (auto& c : NoteCols("sae", v, true))
         cols.push_back(c);
     return JoinedProc("SystemAlarmEvents", cols, "SystemAlarm", v);
@@ -202,7 +208,7 @@ QString RectifierAlarmEvents(int v)
     auto cols = Head("rae", false);
     Append(cols, {{"raeStateID", "INTEGER", "d.StateID"}, {"raeAlarmNumber", "INTEGER", "d.AlarmNumber"},
                   {"raePriorityID", "INTEGER", "d.PriorityID"}, {"raeThePosition", "VARCHAR(256)", "d.ThePosition"},
-                  {"raeDescription", "VARCHAR(256)", "d.Description"}});
+                  {"raeDescription", DescriptionType(v), "d.Description"}});
     for (auto& c : NoteCols("rae", v, true))
         cols.push_back(c);
     return JoinedProc("RectifierAlarmEvents", cols, "RectifierAlarm", v);
@@ -212,7 +218,7 @@ QString ControlFunctionEvents(int v)
 {
     auto cols = Head("cfe", true);
     Append(cols, {{"cfeStateID", "INTEGER", "d.StateID"}, {"cfeInitiatedFromID", "INTEGER", "d.InitiatedFromID"},
-                  {"cfeDescription", "VARCHAR(256)", "d.Description"}});
+                  {"cfeDescription", DescriptionType(v), "d.Description"}});
     for (auto& c : NoteCols("cfe", v, true))
         cols.push_back(c);
     return JoinedProc("ControlFunctionEvents", cols, "ControlFunction", v);
@@ -265,7 +271,7 @@ QString MorraStringBlocAlarmEvents(int v)
                   {"sbaNote", "BLOB", "e.Note"}, {"sbaGroupId", "INTEGER", "e.GroupId"},
                   {"sbaString", "INTEGER", "d.String"}, {"sbaBloc", "INTEGER", "d.Bloc"},
                   {"sbaRecordNumber", "INTEGER", "e.RecordNumber"},
-                  {"sbaDescription", "VARCHAR(256)", "d.Description", 28}});
+                  {"sbaDescription", DescriptionType(v), "d.Description", 28}});
     return JoinedProc("MorraStringBlocAlarmEvents", cols, "MorraStringBlocAlarm", v,
                       " AND d.String IN " + kStringFilter);
 }
@@ -351,9 +357,9 @@ QString AllAlarmEvents(int v)
     const QString p = QStringLiteral("aae");
     QString outs = QStringLiteral("aaeEventID INTEGER, aaeTimeStamp TIMESTAMP, aaeEventTypeID INTEGER, aaeRpsID INTEGER, "
                                   "aaeUserID CHAR(15), aaeStateID INTEGER, aaeAlarmNumber INTEGER, aaePriorityID INTEGER, "
-                                  "aaeThePosition VARCHAR(256), aaeDescription VARCHAR(256), aaeNoteID INTEGER, "
+                                  "aaeThePosition VARCHAR(256), aaeDescription %2, aaeNoteID INTEGER, "
                                   "aaeNote %1, aaeGroupId INTEGER")
-                       .arg(NoteType(v));
+                       .arg(NoteType(v), DescriptionType(v));
     QString cols = QStringLiteral("e.EventID, e.theTimeStamp, e.EventTypeID, e.RpsID, e.UserID, e.NoteID, e.Note, e.GroupId");
     QString into = QStringLiteral(":aaeEventID, :aaeTimeStamp, :aaeEventTypeID, :aaeRpsID, :aaeUserID, :aaeNoteID, :aaeNote, :aaeGroupId");
     QString neutral = QStringLiteral("    found = 1;\n    aaeStateID = 0;\n    aaeAlarmNumber = -1;\n    aaePriorityID = 0;\n"
@@ -394,12 +400,12 @@ QString AllEvents(int v)
 {
     QString outs = QStringLiteral(
                        "aeEventID INTEGER, aeTimeStamp TIMESTAMP, aeEventTypeID VARCHAR(42), aeRpsID INTEGER, aeUserID CHAR(15), "
-                       "aeStateID INTEGER, aeAlarmNumber INTEGER, aePriorityID INTEGER, aeDescription VARCHAR(256), "
+                       "aeStateID INTEGER, aeAlarmNumber INTEGER, aePriorityID INTEGER, aeDescription %2, "
                        "aeThePosition VARCHAR(256), aeInitiatedFromID INTEGER, aeChangeItem VARCHAR(256), "
                        "aeOldValue VARCHAR(256), aeNewValue VARCHAR(256), aeNoteID INTEGER, aeNote %1, "
                        "aeLCAlphaLabel VARCHAR(256), aeLCNewStateID INTEGER, aeLCChannelNumber INTEGER, "
                        "aeLCChanelTypeId INTEGER, aeLCSourceRpsId INTEGER, aeGroupId INTEGER")
-                       .arg(NoteType(v));
+                       .arg(NoteType(v), DescriptionType(v));
     QString cols = QStringLiteral("e.EventID, e.theTimeStamp, e.EventTypeID, e.RpsID, e.UserID, e.NoteID, e.Note, e.GroupId");
     QString into = QStringLiteral(":aeEventID, :aeTimeStamp, :aeEventTypeID, :aeRpsID, :aeUserID, :aeNoteID, :aeNote, :aeGroupId");
     QString neutral = QStringLiteral(
@@ -717,6 +723,7 @@ OVD_STEP(TDBUpgrade32to33)
 OVD_STEP(TDBUpgrade33to34)
 OVD_STEP(TDBUpgrade34to35)
 OVD_STEP(TDBUpgrade35to36)
+OVD_STEP(TDBUpgrade36to37)
 
 void TDBUpgrade01to02::Execute()
 {
@@ -1144,6 +1151,21 @@ void TDBUpgrade35to36::Execute()
     SetVersion(36);
 }
 
+// The descriptions the program writes of its alarms and commands take its whole message. The
+// procedures that return them are dropped first and made again with the wider outputs.
+void TDBUpgrade36to37::Execute()
+{
+    DropProcs({QStringLiteral("SYSTEMALARMEVENTS"), QStringLiteral("RECTIFIERALARMEVENTS"),
+               QStringLiteral("CONTROLFUNCTIONEVENTS"), QStringLiteral("ALLALARMEVENTS"), QStringLiteral("ALLEVENTS"),
+               QStringLiteral("MORRASTRINGBLOCALARMEVENTS")});
+    // Widening a column to the width it has is no change: a run cut half-way does it again.
+    for (const char* table : {"SystemAlarm", "RectifierAlarm", "ControlFunction", "RCPCommand", "MorraStringBlocAlarm"})
+        Run({QStringLiteral("ALTER TABLE %1 ALTER Description TYPE VARCHAR(%2)").arg(QLatin1String(table)).arg(kEventDescriptionLength)});
+    Procs({SystemAlarmEvents(37), RectifierAlarmEvents(37), ControlFunctionEvents(37), AllAlarmEvents(37), AllEvents(37),
+           MorraStringBlocAlarmEvents(37)});
+    SetVersion(37);
+}
+
 template <class T>
 std::unique_ptr<TSingleUpgrade> Make(TIBSQL& sql)
 {
@@ -1163,7 +1185,8 @@ const std::vector<TUpgradeStep>& UpgradeSteps()
         OVD_ROW(TDBUpgrade24to25, false), OVD_ROW(TDBUpgrade25to26, false), OVD_ROW(TDBUpgrade26to27, true),
         OVD_ROW(TDBUpgrade27to28, true),  OVD_ROW(TDBUpgrade28to29, false), OVD_ROW(TDBUpgrade29to30, true),
         OVD_ROW(TDBUpgrade30to31, true),  OVD_ROW(TDBUpgrade31to32, false), OVD_ROW(TDBUpgrade32to33, false),
-        OVD_ROW(TDBUpgrade33to34, true),  OVD_ROW(TDBUpgrade34to35, false), OVD_ROW(TDBUpgrade35to36, false)};
+        OVD_ROW(TDBUpgrade33to34, true),  OVD_ROW(TDBUpgrade34to35, false), OVD_ROW(TDBUpgrade35to36, false),
+        OVD_ROW(TDBUpgrade36to37, false)};
     return steps;
 }
 

@@ -509,14 +509,14 @@ TEST_F(UpgradeCutTest, DISABLED_HundredThousandRowsCutAtEveryStepAndWhileTheNote
 TEST(UpgradeChain, VersionsFromClassNamesAndBackupNeeds)
 {
     const auto& steps = UpgradeSteps();
-    ASSERT_EQ(steps.size(), 21u);
+    ASSERT_EQ(steps.size(), 22u);
     EXPECT_EQ(GetFromVersion(steps[0]), 1);
     EXPECT_EQ(GetToVersion(steps[4]), 20);
     for (size_t i = 1; i < steps.size(); ++i)
         EXPECT_EQ(GetFromVersion(steps[i]), GetToVersion(steps[i - 1]));
     EXPECT_EQ(GetToVersion(steps.back()), kCurrentSchemaVersion);
     const std::map<int, bool> needs{{1, true}, {5, true}, {24, true}, {26, true}, {27, true}, {30, true},
-                                    {31, true}, {33, true}, {34, false}, {35, false}, {36, false}};
+                                    {31, true}, {33, true}, {34, false}, {35, false}, {36, false}, {37, false}};
     for (const auto& [version, need] : needs)
         EXPECT_EQ(TDatabaseUpgrader::ChainNeedsBackup(version), need) << version;
 }
@@ -572,7 +572,7 @@ TEST_F(UpgradeTest, TemplateUpgradesToTheCurrentSchema)
     }
     UseDatabase(path);
     ASSERT_EQ(RunUpgradeItem(), QString());
-    EXPECT_EQ(Version(path), 36);
+    EXPECT_EQ(Version(path), kCurrentSchemaVersion);
     EXPECT_EQ(FUi.Questions, QStringList{kLocalQuestion});
     EXPECT_EQ(FUi.Captions, QStringList{"Ovidane Upgrade Confirmation"});
     EXPECT_EQ(FUi.BackupWindows, 1);
@@ -806,7 +806,7 @@ using UpgradeCache = UpgradeTest;
 
 TEST_F(UpgradeCache, HoldsTheStartingVersions)
 {
-    for (int version : {24, 31, 34, 35, 36})
+    for (int version : {24, 31, 34, 35, 36, 37})
         EXPECT_TRUE(QFile::exists(DatabaseAt(version))) << version;
 }
 
@@ -821,20 +821,21 @@ TEST_F(UpgradeTest, StartingVersions)
         const char* Error;  // nullptr: the run succeeds
         int VersionAfter;
     } cases[] = {
-        {"at 24 asks", 24, nullptr, true, 1, nullptr, 36},
-        {"at 31 asks", 31, nullptr, true, 1, nullptr, 36},
-        {"at 34 does not ask", 34, nullptr, true, 0, nullptr, 36},
-        {"at 35 does not ask", 35, nullptr, true, 0, nullptr, 36},
-        {"at 36 is untouched", 36, nullptr, true, 0, nullptr, 36},
-        {"at 7 has no step", 36, "UPDATE Version SET TheVersion = 7", true, 1,
-         "Database Upgrader Error. Cannot upgrade database version 7 to version 36.", 7},
-        {"at 37 is refused", 36, "UPDATE Version SET TheVersion = 37", true, 0,
-         "Database Upgrader Error. Cannot upgrade database version 37 to version 36.", 37},
-        {"no version row", 36, "DELETE FROM Version", true, 0,
+        {"at 24 asks", 24, nullptr, true, 1, nullptr, 37},
+        {"at 31 asks", 31, nullptr, true, 1, nullptr, 37},
+        {"at 34 does not ask", 34, nullptr, true, 0, nullptr, 37},
+        {"at 35 does not ask", 35, nullptr, true, 0, nullptr, 37},
+        {"at 36 does not ask", 36, nullptr, true, 0, nullptr, 37},
+        {"at 37 is untouched", 37, nullptr, true, 0, nullptr, 37},
+        {"at 7 has no step", 37, "UPDATE Version SET TheVersion = 7", true, 1,
+         "Database Upgrader Error. Cannot upgrade database version 7 to version 37.", 7},
+        {"at 38 is refused", 37, "UPDATE Version SET TheVersion = 38", true, 0,
+         "Database Upgrader Error. Cannot upgrade database version 38 to version 37.", 38},
+        {"no version row", 37, "DELETE FROM Version", true, 0,
          "Database Upgrader Error. No version information available.", -1},
         {"cancel changes nothing", 24, nullptr, false, 1,
          "Database Upgrader Error. Upgrade cancelled by user. Restart Ovidane to perform upgrade.", 24},
-        {"a lost index is no obstacle", 24, "DROP INDEX iEventLogID", true, 1, nullptr, 36},
+        {"a lost index is no obstacle", 24, "DROP INDEX iEventLogID", true, 1, nullptr, 37},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -871,14 +872,14 @@ TEST_F(UpgradeTest, FailedStepKeepsTheIndexAndTheNextRunSucceeds)
 
     RunStatements(path, {QStringLiteral("DELETE FROM EventType WHERE EventTypeID IN (34, 35)")});
     EXPECT_EQ(RunUpgradeItem(), QString());
-    EXPECT_EQ(Version(path), 36);
+    EXPECT_EQ(Version(path), kCurrentSchemaVersion);
     EXPECT_TRUE(HasEventLogIndex(path));
 }
 
 // What the work items rely on at the current version: ids per connection, purges, cascades.
 TEST_F(UpgradeTest, CurrentSchemaBehaviour)
 {
-    const QString path = Copy(DatabaseAt(36));
+    const QString path = Copy(DatabaseAt(kCurrentSchemaVersion));
     TTestSession s(path);
     s.Transaction.StartTransaction();
     const auto exec = [&](const QString& text) { Exec(s, text); };
@@ -929,7 +930,7 @@ TEST_F(UpgradeTest, CurrentSchemaBehaviour)
 // devices all the same (the last device is left out of it).
 TEST_F(UpgradeTest, LogProceduresReadNewRowsByTheirIdsAndLookTheirDevicesUp)
 {
-    const QString path = Copy(DatabaseAt(36));
+    const QString path = Copy(DatabaseAt(kCurrentSchemaVersion));
     TTestSession s(path);
     s.Transaction.StartTransaction();
     const auto exec = [&](const QString& text) { Exec(s, text); };
@@ -1034,7 +1035,7 @@ TEST_F(UpgradeTest, EveryPontalValueTableGetsTheIndexOfItsEventIds)
     RunStatements(path, rows);
     UseDatabase(path);
     ASSERT_EQ(RunUpgradeItem(), QString());
-    EXPECT_EQ(Version(path), 36);
+    EXPECT_EQ(Version(path), kCurrentSchemaVersion);
 
     TTestSession s(path);
     s.Transaction.StartTransaction();
@@ -1059,7 +1060,7 @@ TEST_F(UpgradeTest, ServerDatabaseIsAskedDifferentlyAndNotBackedUp)
     EXPECT_EQ(FUi.BackupWindows, 0);
     EXPECT_TRUE(BackupFiles().isEmpty());
     const QString server = QStringLiteral("localhost:") + path;
-    EXPECT_EQ(Version(server), 36);
+    EXPECT_EQ(Version(server), kCurrentSchemaVersion);
     EXPECT_EQ(Scalar(server, "SELECT CAST(AhDischarged AS INTEGER) FROM DataLog WHERE CapacityRemaining = 80"), 0);
     EXPECT_EQ(Scalar(server, "SELECT CAST(AhDischarged AS INTEGER) FROM DataLog WHERE CapacityRemaining = 50"), 30);
 }

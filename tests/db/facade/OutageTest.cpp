@@ -382,5 +382,33 @@ TEST_F(OutageTest, AnUpgradeThatFailsIsReportedAndBackedUpOnceNotAtEveryTry)
     WaitForServicesToSettle();
 }
 
+// A message of the program longer than the 255 characters the descriptions once held (a Lisko's
+// refusal of its log-on key), on a database upgraded from the installation's first schema: the
+// alarm's row, the alarm lists' and the event log's procedures give it whole.
+TEST_F(OutageTest, AnAlarmDescriptionLongerThan255CharactersIsStoredAndReadWhole)
+{
+    const QString refusal =
+        QStringLiteral("Log on failed: access denied (") + QString(200, QLatin1Char('x'))
+        + QStringLiteral(") The device refused the log-on key made from the customer code: the Customer Code of the "
+                         "[Comms] settings must be the device's.");
+    ASSERT_GT(refusal.size(), 300);
+    TDBQueuer& queuer = OpenNewDatabase();
+    ASSERT_TRUE(queuer.IsDatabaseReady());
+    EXPECT_GT(queuer.LogSystemAlarm(kDevice, kEventStateActive, false, -1, nullptr, 0, refusal, 3, 7,
+                                    EncodeDate(2026, 1, 1)),
+              0);
+    WaitForWriter();
+    EXPECT_EQ(StoredAlarms(), QStringList{refusal});
+    const QString filter = QStringLiteral("INSERT INTO RpsFilterList (RpsID) VALUES (105);\n");
+    for (const char* select : {"SELECT saeDescription FROM SystemAlarmEvents(0, '2000-01-01', '2100-01-01');",
+                               "SELECT aaeDescription FROM AllAlarmEvents(0, '2000-01-01', '2100-01-01');",
+                               "SELECT aeDescription FROM AllEvents(0, '2000-01-01', '2100-01-01') WHERE aeEventTypeID = '5';"})
+        EXPECT_EQ(Isql(filter + QString::fromLatin1(select)), QStringList{refusal}) << select;
+    FreeDBQueuer();
+    FreeDBExecutors();
+    ResetRpsList();
+    WaitForServicesToSettle();
+}
+
 }  // namespace
 }  // namespace ovd::test
