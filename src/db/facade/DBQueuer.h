@@ -149,7 +149,7 @@ public:
 
     // Event log: each builds one event-log writer for the background writer (the sleep events run on
     // the synchronous executor) and returns its handle, or -1 when the database is not ready. The user
-    // is the one logged on at the main window; descriptions are cut to 255 characters.
+    // is the one logged on at the main window; descriptions are cut to kEventDescriptionLength characters.
     int LogApplicationStartup(const QString& note);
     int LogApplicationShutdown(const QString& note);
     int LogUserLogon(const QString& note);
