@@ -10,6 +10,9 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <map>
+#include <stdexcept>
 
 namespace ovd {
 
@@ -104,27 +107,144 @@ void TGuardianCheat::Run()
 
 namespace {
 
-void ExecuteCommitted(TIBSQL& sql, const QString& text)
+std::mutex commitHookLock;
+std::function<void(int, const QString&)> commitHook;
+// The from-version of the step running, 0 between steps.
+std::atomic<int> runningStep = 0;
+
+void UpgradeExecute(TIBSQL& sql, const QString& text)
 {
     sql.Close();
     sql.SetSQL(text);
     sql.Prepare();
     sql.ExecQuery();
+}
+
+void UpgradeCommit(TIBSQL& sql, const QString& text)
+{
     sql.Transaction->CommitRetaining();
+    std::function<void(int, const QString&)> hook;
+    {
+        std::lock_guard guard(commitHookLock);
+        hook = commitHook;
+    }
+    if (hook)
+        hook(runningStep, text);
+}
+
+void ExecuteCommitted(TIBSQL& sql, const QString& text)
+{
+    UpgradeExecute(sql, text);
+    UpgradeCommit(sql, text);
+}
+
+int UpgradeCount(TIBSQL& sql, const QString& select)
+{
+    sql.Close();
+    sql.SetSQL(select);
+    sql.ExecQuery();
+    const int count = sql.Fields(0).AsInteger();
+    sql.Close();
+    return count;
+}
+
+bool UpgradeChangesRows(const QString& text)
+{
+    const QString word = text.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+    return word == QLatin1String("INSERT") || word == QLatin1String("UPDATE") || word == QLatin1String("DELETE");
+}
+
+// Where each kind of object is listed, and the column of its name.
+QString UpgradeObjectQuery(const QString& kind)
+{
+    static const std::map<QString, QString> tables{
+        {QStringLiteral("GENERATOR"), QStringLiteral("RDB$GENERATORS WHERE RDB$GENERATOR_NAME")},
+        {QStringLiteral("SEQUENCE"), QStringLiteral("RDB$GENERATORS WHERE RDB$GENERATOR_NAME")},
+        {QStringLiteral("TABLE"), QStringLiteral("RDB$RELATIONS WHERE RDB$RELATION_NAME")},
+        {QStringLiteral("INDEX"), QStringLiteral("RDB$INDICES WHERE RDB$INDEX_NAME")},
+        {QStringLiteral("PROCEDURE"), QStringLiteral("RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME")},
+        {QStringLiteral("TRIGGER"), QStringLiteral("RDB$TRIGGERS WHERE RDB$TRIGGER_NAME")}};
+    const auto found = tables.find(kind);
+    return found == tables.end() ? QString() : found->second;
+}
+
+bool UpgradeObjectExists(TIBSQL& sql, const QString& kind, const QString& name)
+{
+    return UpgradeCount(sql, QStringLiteral("SELECT count(*) FROM %1 = '%2'").arg(UpgradeObjectQuery(kind), name)) > 0;
+}
+
+bool UpgradeColumnExists(TIBSQL& sql, const QString& table, const QString& column)
+{
+    return UpgradeCount(sql, QStringLiteral("SELECT count(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '%1' "
+                                     "AND RDB$FIELD_NAME = '%2'")
+                          .arg(table, column))
+           > 0;
 }
 
 }  // namespace
 
+void SetUpgradeCommitHook(std::function<void(int step, const QString& statement)> hook)
+{
+    std::lock_guard guard(commitHookLock);
+    commitHook = std::move(hook);
+}
+
+bool UpgradeStatementDone(TIBSQL& sql, const QString& text)
+{
+    const QString t = text.simplified().toUpper();
+    static const QRegularExpression create(
+        QStringLiteral("^CREATE (?:GLOBAL TEMPORARY |UNIQUE |ASC\\w* |DESC\\w* )*(GENERATOR|SEQUENCE|TABLE|INDEX|TRIGGER) (\\w+)"));
+    static const QRegularExpression drop(QStringLiteral("^DROP (GENERATOR|SEQUENCE|TABLE|INDEX|PROCEDURE|TRIGGER) (\\w+)"));
+    static const QRegularExpression rename(QStringLiteral("^ALTER TABLE (\\w+) ALTER (?:COLUMN )?(\\w+) TO (\\w+)"));
+    static const QRegularExpression column(QStringLiteral("^ALTER TABLE (\\w+) (ADD|DROP) (\\w+)"));
+    QRegularExpressionMatch m;
+    if ((m = create.match(t)).hasMatch())
+        return UpgradeObjectExists(sql, m.captured(1), m.captured(2));
+    if ((m = drop.match(t)).hasMatch())
+        return !UpgradeObjectExists(sql, m.captured(1), m.captured(2));
+    if ((m = rename.match(t)).hasMatch())
+        return !UpgradeColumnExists(sql, m.captured(1), m.captured(2)) && UpgradeColumnExists(sql, m.captured(1), m.captured(3));
+    if ((m = column.match(t)).hasMatch() && m.captured(3) != QLatin1String("CONSTRAINT")) {
+        const bool exists = UpgradeColumnExists(sql, m.captured(1), m.captured(3));
+        return m.captured(2) == QLatin1String("ADD") ? exists : !exists;
+    }
+    return false;
+}
+
+void TSingleUpgrade::CheckNoDataPending(const QString& text) const
+{
+    // A commit here would land the step's rows before its version.
+    if (FDataPending)
+        throw std::logic_error("Upgrade step changes the metadata after its rows: " + text.left(60).toStdString());
+}
+
 void TSingleUpgrade::ExecuteStatement(const QString& text)
 {
+    if (UpgradeChangesRows(text)) {
+        UpgradeExecute(Sql, text);
+        FDataPending = true;
+        return;
+    }
+    CheckNoDataPending(text);
+    if (!UpgradeStatementDone(Sql, text))
+        ExecuteCommitted(Sql, text);
+}
+
+void TSingleUpgrade::ExecuteCommittedData(const QString& text)
+{
+    CheckNoDataPending(text);
     ExecuteCommitted(Sql, text);
 }
 
 void TSingleUpgrade::ExecuteProcedure(const QString& text)
 {
+    CheckNoDataPending(text);
+    // "CREATE OR ALTER" can always run again; a trigger made with CREATE cannot.
+    if (UpgradeStatementDone(Sql, text))
+        return;
     Sql.ParamCheck = false;
     try {
-        ExecuteStatement(text);
+        ExecuteCommitted(Sql, text);
     } catch (...) {
         Sql.ParamCheck = true;
         throw;
@@ -134,7 +254,10 @@ void TSingleUpgrade::ExecuteProcedure(const QString& text)
 
 void TSingleUpgrade::SetVersion(int version)
 {
-    ExecuteStatement(QStringLiteral("UPDATE Version SET TheVersion = %1").arg(version));
+    const QString text = QStringLiteral("UPDATE Version SET TheVersion = %1").arg(version);
+    UpgradeExecute(Sql, text);
+    UpgradeCommit(Sql, text);
+    FDataPending = false;
 }
 
 int GetFromVersion(const TUpgradeStep& step)
@@ -165,6 +288,10 @@ int TDatabaseUpgrader::ReadVersion()
     Sql.ExecQuery();
     if (Sql.Eof()) {
         Sql.Close();
+        // The first step makes the table and fills it in two commits: a run cut between them left
+        // it empty, before the fifth step made ChannelTypes.
+        if (UpgradeCount(Sql, QStringLiteral("SELECT count(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CHANNELTYPES'")) == 0)
+            return 1;
         throw EUpgradeError(TranslateText(QStringLiteral("No version information available")));
     }
     const int version = Sql.Fields(0).AsInteger();
@@ -187,6 +314,10 @@ void TDatabaseUpgrader::UpgradeDatabase()
     TGuardianCheat heartBeat;
     int previous = 0;
     bool firstStep = true;
+    // A run cut after its last step but before it made the index again left the log without it.
+    if (!IndexExists()
+        && UpgradeCount(Sql, QStringLiteral("SELECT count(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'EVENTLOG'")) > 0)
+        IndexDropped = true;
     try {
         for (;;) {
             const int version = ReadVersion();
@@ -221,6 +352,12 @@ void TDatabaseUpgrader::UpgradeDatabase()
             }
         }
     } catch (...) {
+        // The failed step's rows that were not committed yet go: they land with its version only.
+        try {
+            Sql.Close();
+            Sql.Transaction->RollbackRetaining();
+        } catch (const std::exception&) {
+        }
         // A failed run leaves the index in place, so that the next run starts as this one did.
         if (IndexDropped) {
             try {
@@ -277,7 +414,22 @@ void TDatabaseUpgrader::RunStep(const TUpgradeStep& step)
 {
     Sql.Close();
     std::unique_ptr<TSingleUpgrade> upgrade = step.Create(Sql);
+    runningStep = GetFromVersion(step);
+    struct TStepEnd {
+        ~TStepEnd() { runningStep = 0; }
+    } stepEnd;
     upgrade->Execute();
+}
+
+QString NewBackupStem(const QString& database, const QDateTime& now)
+{
+    const QFileInfo info(database);
+    const QString base = info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.')
+                         + now.toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString stem = base;
+    for (int n = 2; QFileInfo::exists(stem + QStringLiteral(".fbk")) || QFileInfo::exists(stem + QStringLiteral(".log")); ++n)
+        stem = base + QStringLiteral("-%1").arg(n);
+    return stem;
 }
 
 void TDatabaseUpgrader::BackupDatabase()
@@ -294,9 +446,7 @@ void TDatabaseUpgrader::BackupDatabase()
         }
     } hide{ui};
     const QString database = GetAppConfig().GetDataLogFile();
-    const QFileInfo info(database);
-    const QString stem = info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.')
-                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmm"));
+    const QString stem = NewBackupStem(database, QDateTime::currentDateTime());
     const QStringList lines = RunBackupService(database, stem + QStringLiteral(".fbk"));
     QByteArray log;
     for (const QString& line : lines)

@@ -5,6 +5,7 @@
 
 #include "db/DBQueueItem.h"
 
+#include <QDateTime>
 #include <QString>
 #include <atomic>
 #include <chrono>
@@ -19,7 +20,9 @@ namespace ovd {
 
 class TIBSQL;
 
-constexpr int kCurrentSchemaVersion = 36;
+constexpr int kCurrentSchemaVersion = 37;
+// The longest description of an alarm or a command the event log stores (from schema 37).
+constexpr int kEventDescriptionLength = 2000;
 
 // What the upgrade shows the user; the windows' library registers it. Without one every question
 // is answered OK and nothing is shown.
@@ -76,20 +79,37 @@ public:
     virtual void Execute() = 0;
 
 protected:
-    // Close, set the text, prepare, execute, commit retaining: every statement lands at once.
+    // A run cut anywhere (the process killed) must be able to run the step again: a change of the
+    // metadata commits on its own and is skipped when the database has it already (an object
+    // created or dropped, a column added or dropped); a change of rows (INSERT, UPDATE, DELETE)
+    // stays uncommitted until SetVersion commits it with the new version.
     void ExecuteStatement(const QString& text);
+    // A change of rows committed at once, for a copy that must be safe before what follows drops
+    // its source; run again it must give the same rows.
+    void ExecuteCommittedData(const QString& text);
     // A procedure body goes to the server with its own ":name" references untouched.
     void ExecuteProcedure(const QString& text);
     void SetVersion(int version);
     TIBSQL& Sql;
+
+private:
+    void CheckNoDataPending(const QString& text) const;
+    bool FDataPending = false;
 };
+
+// For tests: called after every commit the upgrade makes, with the from-version of the step that
+// made it (0 outside the steps) and its statement; a test ends the process there.
+void SetUpgradeCommitHook(std::function<void(int step, const QString& statement)> hook);
+// True when the statement's change of the metadata is in the database already: what a create
+// makes exists, what a drop removes is gone. False for any other statement.
+bool UpgradeStatementDone(TIBSQL& sql, const QString& text);
 
 struct TUpgradeStep {
     const char* ClassName;
     bool RequiresBackup;
     std::unique_ptr<TSingleUpgrade> (*Create)(TIBSQL& sql);
 };
-// The twenty-one steps, in chain order.
+// The twenty-two steps, in chain order.
 const std::vector<TUpgradeStep>& UpgradeSteps();
 // From the class name: the two digits after "TDBUpgrade", and the two after "to".
 int GetFromVersion(const TUpgradeStep& step);
@@ -115,6 +135,10 @@ private:
     TIBSQL& Sql;
     bool IndexDropped = false;
 };
+
+// The backup files of a database taken before an upgrade: "<name>.<date>-<time>.fbk" and its ".log"
+// beside it, the stem made unique so that no earlier backup is ever replaced.
+QString NewBackupStem(const QString& database, const QDateTime& now);
 
 class TDBUpgraderQI : public TDBQIWriter {
 public:

@@ -1,4 +1,4 @@
-// The twenty-one schema steps. A procedure's text is made for the version it is created in: the
+// The twenty-two schema steps. A procedure's text is made for the version it is created in: the
 // parameters, columns and event types it has at that version; what stays at the current version is
 // the text the last step that touches it sends.
 
@@ -29,6 +29,12 @@ struct TCol {
 QString NoteType(int version)
 {
     return version >= 22 ? QStringLiteral("BLOB") : QStringLiteral("VARCHAR(256)");
+}
+
+// The alarms' and commands' descriptions: a program's own message is kept whole from 37.
+QString DescriptionType(int version)
+{
+    return version >= 37 ? QStringLiteral("VARCHAR(%1)").arg(kEventDescriptionLength) : QStringLiteral("VARCHAR(256)");
 }
 
 // The WHERE of a procedure's loop: one for every call, or from 36 one for a read of new rows and
@@ -191,7 +197,7 @@ QString SystemAlarmEvents(int v)
 {
     auto cols = Head("sae", false);
     Append(cols, {{"saeStateID", "INTEGER", "d.StateID"}, {"saeAlarmNumber", "INTEGER", "d.AlarmNumber"},
-                  {"saePriorityID", "INTEGER", "d.PriorityID"}, {"saeDescription", "VARCHAR(256)", "d.Description"}});
+                  {"saePriorityID", "INTEGER", "d.PriorityID"}, {"saeDescription", DescriptionType(v), "d.Description"}});
     for (auto& c : NoteCols("sae", v, true))
         cols.push_back(c);
     return JoinedProc("SystemAlarmEvents", cols, "SystemAlarm", v);
@@ -202,7 +208,7 @@ QString RectifierAlarmEvents(int v)
     auto cols = Head("rae", false);
     Append(cols, {{"raeStateID", "INTEGER", "d.StateID"}, {"raeAlarmNumber", "INTEGER", "d.AlarmNumber"},
                   {"raePriorityID", "INTEGER", "d.PriorityID"}, {"raeThePosition", "VARCHAR(256)", "d.ThePosition"},
-                  {"raeDescription", "VARCHAR(256)", "d.Description"}});
+                  {"raeDescription", DescriptionType(v), "d.Description"}});
     for (auto& c : NoteCols("rae", v, true))
         cols.push_back(c);
     return JoinedProc("RectifierAlarmEvents", cols, "RectifierAlarm", v);
@@ -212,7 +218,7 @@ QString ControlFunctionEvents(int v)
 {
     auto cols = Head("cfe", true);
     Append(cols, {{"cfeStateID", "INTEGER", "d.StateID"}, {"cfeInitiatedFromID", "INTEGER", "d.InitiatedFromID"},
-                  {"cfeDescription", "VARCHAR(256)", "d.Description"}});
+                  {"cfeDescription", DescriptionType(v), "d.Description"}});
     for (auto& c : NoteCols("cfe", v, true))
         cols.push_back(c);
     return JoinedProc("ControlFunctionEvents", cols, "ControlFunction", v);
@@ -265,7 +271,7 @@ QString MorraStringBlocAlarmEvents(int v)
                   {"sbaNote", "BLOB", "e.Note"}, {"sbaGroupId", "INTEGER", "e.GroupId"},
                   {"sbaString", "INTEGER", "d.String"}, {"sbaBloc", "INTEGER", "d.Bloc"},
                   {"sbaRecordNumber", "INTEGER", "e.RecordNumber"},
-                  {"sbaDescription", "VARCHAR(256)", "d.Description", 28}});
+                  {"sbaDescription", DescriptionType(v), "d.Description", 28}});
     return JoinedProc("MorraStringBlocAlarmEvents", cols, "MorraStringBlocAlarm", v,
                       " AND d.String IN " + kStringFilter);
 }
@@ -351,9 +357,9 @@ QString AllAlarmEvents(int v)
     const QString p = QStringLiteral("aae");
     QString outs = QStringLiteral("aaeEventID INTEGER, aaeTimeStamp TIMESTAMP, aaeEventTypeID INTEGER, aaeRpsID INTEGER, "
                                   "aaeUserID CHAR(15), aaeStateID INTEGER, aaeAlarmNumber INTEGER, aaePriorityID INTEGER, "
-                                  "aaeThePosition VARCHAR(256), aaeDescription VARCHAR(256), aaeNoteID INTEGER, "
+                                  "aaeThePosition VARCHAR(256), aaeDescription %2, aaeNoteID INTEGER, "
                                   "aaeNote %1, aaeGroupId INTEGER")
-                       .arg(NoteType(v));
+                       .arg(NoteType(v), DescriptionType(v));
     QString cols = QStringLiteral("e.EventID, e.theTimeStamp, e.EventTypeID, e.RpsID, e.UserID, e.NoteID, e.Note, e.GroupId");
     QString into = QStringLiteral(":aaeEventID, :aaeTimeStamp, :aaeEventTypeID, :aaeRpsID, :aaeUserID, :aaeNoteID, :aaeNote, :aaeGroupId");
     QString neutral = QStringLiteral("    found = 1;\n    aaeStateID = 0;\n    aaeAlarmNumber = -1;\n    aaePriorityID = 0;\n"
@@ -394,12 +400,12 @@ QString AllEvents(int v)
 {
     QString outs = QStringLiteral(
                        "aeEventID INTEGER, aeTimeStamp TIMESTAMP, aeEventTypeID VARCHAR(42), aeRpsID INTEGER, aeUserID CHAR(15), "
-                       "aeStateID INTEGER, aeAlarmNumber INTEGER, aePriorityID INTEGER, aeDescription VARCHAR(256), "
+                       "aeStateID INTEGER, aeAlarmNumber INTEGER, aePriorityID INTEGER, aeDescription %2, "
                        "aeThePosition VARCHAR(256), aeInitiatedFromID INTEGER, aeChangeItem VARCHAR(256), "
                        "aeOldValue VARCHAR(256), aeNewValue VARCHAR(256), aeNoteID INTEGER, aeNote %1, "
                        "aeLCAlphaLabel VARCHAR(256), aeLCNewStateID INTEGER, aeLCChannelNumber INTEGER, "
                        "aeLCChanelTypeId INTEGER, aeLCSourceRpsId INTEGER, aeGroupId INTEGER")
-                       .arg(NoteType(v));
+                       .arg(NoteType(v), DescriptionType(v));
     QString cols = QStringLiteral("e.EventID, e.theTimeStamp, e.EventTypeID, e.RpsID, e.UserID, e.NoteID, e.Note, e.GroupId");
     QString into = QStringLiteral(":aeEventID, :aeTimeStamp, :aeEventTypeID, :aeRpsID, :aeUserID, :aeNoteID, :aeNote, :aeGroupId");
     QString neutral = QStringLiteral(
@@ -647,6 +653,21 @@ protected:
         if (IUpgradeUserInterface* ui = GetUpgradeUserInterface())
             ui->SetProgress(position);
     }
+    // The table's Note column, VARCHAR until 22, made a BLOB through NoteBlob (see 21 to 22).
+    void NoteToBlob(const QString& table)
+    {
+        const QString noteType = Column(QStringLiteral(
+            "SELECT f.RDB$FIELD_TYPE FROM RDB$RELATION_FIELDS r JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE "
+            "WHERE r.RDB$RELATION_NAME = '%1' AND r.RDB$FIELD_NAME = 'NOTE'").arg(table)).value(0);
+        constexpr int kBlobType = 261;
+        if (!noteType.isEmpty() && noteType.toInt() != kBlobType) {
+            Run({QStringLiteral("ALTER TABLE %1 ADD NoteBlob BLOB").arg(table)});
+            // A blank note is left out, as the program never showed one.
+            ExecuteCommittedData(QStringLiteral("UPDATE %1 SET NoteBlob = Note WHERE TRIM(Note) <> ''").arg(table));
+            Run({QStringLiteral("ALTER TABLE %1 DROP Note").arg(table)});
+        }
+        Run({QStringLiteral("ALTER TABLE %1 ALTER NoteBlob TO Note").arg(table)});
+    }
     // The first column of every row of a query.
     QStringList Column(const QString& select)
     {
@@ -702,11 +723,12 @@ OVD_STEP(TDBUpgrade32to33)
 OVD_STEP(TDBUpgrade33to34)
 OVD_STEP(TDBUpgrade34to35)
 OVD_STEP(TDBUpgrade35to36)
+OVD_STEP(TDBUpgrade36to37)
 
 void TDBUpgrade01to02::Execute()
 {
-    Run({InsertEventType(18, TranslateText(QStringLiteral("Monitor Reset"))),
-         QStringLiteral("CREATE TABLE Version (TheVersion INTEGER NOT NULL)"),
+    Run({QStringLiteral("CREATE TABLE Version (TheVersion INTEGER NOT NULL)"),
+         InsertEventType(18, TranslateText(QStringLiteral("Monitor Reset"))),
          QStringLiteral("INSERT INTO Version (TheVersion) VALUES (01)")});
     SetVersion(2);
 }
@@ -813,9 +835,9 @@ void TDBUpgrade05to20::Execute()
          << "INSERT INTO LoggedChannelStates VALUES (2, 'Enabled')"
          << "INSERT INTO LoggedChannelStates VALUES (3, 'Disabled')" << InsertEventType(19, "Logged Channel Change")
          << InsertEventType(20, "Realtime Change");
-    Run(rows);
     Procs(TenProcedures(20));
     Procs(Purges(20));
+    Run(rows);
     SetVersion(20);
 }
 
@@ -825,70 +847,18 @@ void TDBUpgrade20to21::Execute()
     SetVersion(21);
 }
 
+// The notes become BLOBs. Each log's notes are copied to a new column, committed, before the old
+// column goes and the new one takes its name: a run cut anywhere leaves every note in one of the
+// two, and the next run goes on from the columns it finds.
 void TDBUpgrade21to22::Execute()
 {
     TProgressWindow window;
     DropProcs(kTenNames);
-    struct TEventNote {
-        int EventID;
-        int GroupId;
-        QString Note;
-    };
-    Sql.Close();
-    Sql.SetSQL(QStringLiteral("SELECT count(*) FROM Eventlog"));
-    Sql.ExecQuery();
-    const int total = std::max(1, Sql.Fields(0).AsInteger());
-    Sql.Close();
-    std::vector<TEventNote> events;
-    Sql.SetSQL(QStringLiteral("SELECT EventId, NoteId, Note, GroupId FROM Eventlog"));
-    int read = 0;
-    for (Sql.ExecQuery(); !Sql.Eof(); Sql.Next()) {
-        const QString note = Sql.FieldByName(QStringLiteral("Note")).AsString();
-        if (!note.trimmed().isEmpty()) {
-            events.push_back({Sql.FieldByName(QStringLiteral("EventId")).AsInteger(),
-                              Sql.FieldByName(QStringLiteral("GroupId")).AsInteger(), note});
-        }
-        if (++read % 100 == 0)
-            Progress(25 * read / total);
-    }
-    Sql.Close();
-    Run({QStringLiteral("ALTER TABLE Eventlog DROP Note"), QStringLiteral("ALTER TABLE Eventlog ADD Note BLOB")});
-    Sql.SetSQL(QStringLiteral("UPDATE EventLog SET Note = :Note, GroupId = :GroupId WHERE EventID = :eventID"));
-    for (size_t i = 0; i < events.size(); ++i) {
-        Sql.Close();
-        Sql.ParamByName(QStringLiteral("Note")).SetAsString(events[i].Note);
-        Sql.ParamByName(QStringLiteral("GroupId")).SetAsInteger(events[i].GroupId);
-        Sql.ParamByName(QStringLiteral("eventID")).SetAsInteger(events[i].EventID);
-        Sql.ExecQuery();
-        Progress(25 + int(25 * (i + 1) / events.size()));
-    }
-    Sql.Close();
-    Sql.Transaction->CommitRetaining();
-
-    struct TDataNote {
-        int DataID;
-        QString Note;
-    };
-    std::vector<TDataNote> data;
-    Sql.SetSQL(QStringLiteral("SELECT DataId, Note FROM Datalog"));
-    for (Sql.ExecQuery(); !Sql.Eof(); Sql.Next()) {
-        const QString note = Sql.FieldByName(QStringLiteral("Note")).AsString();
-        if (!note.trimmed().isEmpty())
-            data.push_back({Sql.FieldByName(QStringLiteral("DataId")).AsInteger(), note});
-    }
-    Sql.Close();
-    Progress(75);
-    Run({QStringLiteral("ALTER TABLE Datalog DROP Note"), QStringLiteral("ALTER TABLE Datalog ADD Note BLOB")});
-    Sql.SetSQL(QStringLiteral("UPDATE DataLog SET Note = :Note WHERE DataID = :DataID"));
-    for (size_t i = 0; i < data.size(); ++i) {
-        Sql.Close();
-        Sql.ParamByName(QStringLiteral("Note")).SetAsString(data[i].Note);
-        Sql.ParamByName(QStringLiteral("DataID")).SetAsInteger(data[i].DataID);
-        Sql.ExecQuery();
-        Progress(75 + int(15 * (i + 1) / data.size()));
-    }
-    Sql.Close();
-    Sql.Transaction->CommitRetaining();
+    Progress(5);
+    NoteToBlob(QStringLiteral("EVENTLOG"));
+    Progress(50);
+    NoteToBlob(QStringLiteral("DATALOG"));
+    Progress(90);
     Procs({QStringLiteral("CREATE OR ALTER PROCEDURE GetLastDataID RETURNS (DataID INTEGER) AS\nBEGIN\n"
                           "  DataID = GEN_ID(gDataID, 0);\nEND")});
     Run({QStringLiteral("CREATE TABLE DATERESTRICTION (GREATERTHAN TIMESTAMP, LESSTHAN TIMESTAMP)")});
@@ -966,16 +936,7 @@ void TDBUpgrade23to24::Execute()
         QStringLiteral("DROP INDEX iRpsID"),
         QStringLiteral("CREATE UNIQUE INDEX iRpsID ON Rps (RpsID)"),
         QStringLiteral("DROP INDEX iRpsName"),
-        QStringLiteral("CREATE INDEX iRpsName ON Rps (Name)"),
-        InsertEventType(21, "RTC Set"),
-        InsertEventType(22, "Morra System Restart"),
-        InsertEventType(23, "Config Database Initialised"),
-        InsertEventType(24, "String/Bloc Alarm"),
-        InsertEventType(25, "String Alarm"),
-        InsertEventType(26, "Bloc Alarm"),
-        InsertEventType(27, "Full Discharge Complete"),
-        InsertEventType(28, "Partial Discharge Complete"),
-        InsertEventType(29, "Discharge Table Initialised")};
+        QStringLiteral("CREATE INDEX iRpsName ON Rps (Name)")};
     Run(statements);
     Procs({QStringLiteral("CREATE TRIGGER MorraAnalogValues_BEFOREINSERT FOR MorraAnalogValues ACTIVE BEFORE INSERT "
                           "POSITION 0 AS\nBEGIN\n  NEW.DATAID = GEN_ID(gMorraAnalogValuesID, 1);\nEND"),
@@ -987,6 +948,15 @@ void TDBUpgrade23to24::Execute()
            MorraAnalogProc("AnalogValuesStringRecords", true, 24),
            MorraAnalogProc("AnalogValuesBatteryRecords", false, 24), MorraStringBlocAlarmEvents(24)});
     Procs(TenProcedures(24));
+    Run({InsertEventType(21, "RTC Set"),
+        InsertEventType(22, "Morra System Restart"),
+        InsertEventType(23, "Config Database Initialised"),
+        InsertEventType(24, "String/Bloc Alarm"),
+        InsertEventType(25, "String Alarm"),
+        InsertEventType(26, "Bloc Alarm"),
+        InsertEventType(27, "Full Discharge Complete"),
+        InsertEventType(28, "Partial Discharge Complete"),
+        InsertEventType(29, "Discharge Table Initialised")});
     SetVersion(24);
 }
 
@@ -1014,10 +984,10 @@ void TDBUpgrade26to27::Execute()
                         "ON UPDATE CASCADE ON DELETE CASCADE)"),
          QStringLiteral("CREATE INDEX iSummaryAlarmEventID ON SummaryAlarm (EventID)"),
          QStringLiteral("CREATE INDEX iSummaryAlarmStateID ON SummaryAlarm (StateID)"),
-         InsertEventType(30, "Summary Alarm"),
          QStringLiteral("DROP INDEX iStateID"),
          QStringLiteral("CREATE UNIQUE INDEX iStateID ON State (StateID)")});
     Procs({RealtimeChangeEvents(27), AllAlarmEvents(27), AllEvents(27), ConfigChangeEvents(27)});
+    Run({InsertEventType(30, "Summary Alarm")});
     SetVersion(27);
 }
 
@@ -1047,9 +1017,9 @@ void TDBUpgrade30to31::Execute()
          QStringLiteral("CREATE TABLE RCPCommand (EventID dUniqueID NOT NULL, Description dDesc, "
                         "CONSTRAINT pkRCPCommand PRIMARY KEY (EventID), "
                         "CONSTRAINT fkRCPCommandEvent FOREIGN KEY (EventID) REFERENCES EventLog (EventID) "
-                        "ON UPDATE CASCADE ON DELETE CASCADE)"),
-         InsertEventType(31, "RCP Command"), InsertEventType(32, "Database updated")});
+                        "ON UPDATE CASCADE ON DELETE CASCADE)")});
     Procs({SystemEvents(31), AllEvents(31)});
+    Run({InsertEventType(31, "RCP Command"), InsertEventType(32, "Database updated")});
     SetVersion(31);
 }
 
@@ -1137,15 +1107,15 @@ void TDBUpgrade33to34::Execute()
             Progress(13 + int(85 * (i + 1) / capacities.size()));
         }
     }
-    Sql.Transaction->CommitRetaining();
     Progress(100);
+    // The new column's values land with the version.
     SetVersion(34);
 }
 
 void TDBUpgrade34to35::Execute()
 {
-    Run({InsertEventType(34, "OS Sleep"), InsertEventType(35, "OS Wake-up")});
     Procs({SystemEvents(35)});
+    Run({InsertEventType(34, "OS Sleep"), InsertEventType(35, "OS Wake-up")});
     SetVersion(35);
 }
 
@@ -1181,6 +1151,21 @@ void TDBUpgrade35to36::Execute()
     SetVersion(36);
 }
 
+// The descriptions the program writes of its alarms and commands take its whole message. The
+// procedures that return them are dropped first and made again with the wider outputs.
+void TDBUpgrade36to37::Execute()
+{
+    DropProcs({QStringLiteral("SYSTEMALARMEVENTS"), QStringLiteral("RECTIFIERALARMEVENTS"),
+               QStringLiteral("CONTROLFUNCTIONEVENTS"), QStringLiteral("ALLALARMEVENTS"), QStringLiteral("ALLEVENTS"),
+               QStringLiteral("MORRASTRINGBLOCALARMEVENTS")});
+    // Widening a column to the width it has is no change: a run cut half-way does it again.
+    for (const char* table : {"SystemAlarm", "RectifierAlarm", "ControlFunction", "RCPCommand", "MorraStringBlocAlarm"})
+        Run({QStringLiteral("ALTER TABLE %1 ALTER Description TYPE VARCHAR(%2)").arg(QLatin1String(table)).arg(kEventDescriptionLength)});
+    Procs({SystemAlarmEvents(37), RectifierAlarmEvents(37), ControlFunctionEvents(37), AllAlarmEvents(37), AllEvents(37),
+           MorraStringBlocAlarmEvents(37)});
+    SetVersion(37);
+}
+
 template <class T>
 std::unique_ptr<TSingleUpgrade> Make(TIBSQL& sql)
 {
@@ -1200,7 +1185,8 @@ const std::vector<TUpgradeStep>& UpgradeSteps()
         OVD_ROW(TDBUpgrade24to25, false), OVD_ROW(TDBUpgrade25to26, false), OVD_ROW(TDBUpgrade26to27, true),
         OVD_ROW(TDBUpgrade27to28, true),  OVD_ROW(TDBUpgrade28to29, false), OVD_ROW(TDBUpgrade29to30, true),
         OVD_ROW(TDBUpgrade30to31, true),  OVD_ROW(TDBUpgrade31to32, false), OVD_ROW(TDBUpgrade32to33, false),
-        OVD_ROW(TDBUpgrade33to34, true),  OVD_ROW(TDBUpgrade34to35, false), OVD_ROW(TDBUpgrade35to36, false)};
+        OVD_ROW(TDBUpgrade33to34, true),  OVD_ROW(TDBUpgrade34to35, false), OVD_ROW(TDBUpgrade35to36, false),
+        OVD_ROW(TDBUpgrade36to37, false)};
     return steps;
 }
 

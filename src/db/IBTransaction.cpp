@@ -98,6 +98,12 @@ void TIBTransaction::CommitRetaining()
     fb::Call([&](ThrowStatusWrapper* status) { handle->commitRetaining(status); });
 }
 
+void TIBTransaction::RollbackRetaining()
+{
+    ITransaction* handle = Handle();
+    fb::Call([&](ThrowStatusWrapper* status) { handle->rollbackRetaining(status); });
+}
+
 ITransaction* TIBTransaction::Handle() const
 {
     if (!FHandle)

@@ -34,6 +34,8 @@ public:
     void Rollback();
     // Commits the work so far and keeps the transaction and its context.
     void CommitRetaining();
+    // Undoes what the transaction did since its last commit and keeps it open.
+    void RollbackRetaining();
     bool InTransaction() const { return FHandle != nullptr; }
 
     Firebird::ITransaction* Handle() const;

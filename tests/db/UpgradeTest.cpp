@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <algorithm>
+#include <vector>
 #include <cmath>
 #include <condition_variable>
 #include <functional>
@@ -237,17 +239,284 @@ protected:
     TFakeUi FUi;
 };
 
+// A schema-1 database whose logs hold rows of one device, each with a note of 250 characters that
+// tells its row: the events' "event note <NoteID> eee...", the data rows' "data note <capacity> ddd...".
+QString EventNote(int n)
+{
+    return QStringLiteral("event note %1 ").arg(n).leftJustified(250, QLatin1Char('e'));
+}
+QString DataNote(int n)
+{
+    return QStringLiteral("data note %1 ").arg(n).leftJustified(250, QLatin1Char('d'));
+}
+
+void FillFirstSchemaLogs(const QString& path, int rows)
+{
+    TTestSession s(path);
+    s.Sql.ParamCheck = false;
+    s.Transaction.StartTransaction();
+    for (const QString& text :
+         {QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (1, 'one')"),
+          QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0;\nBEGIN\n  WHILE (i < %1) DO\n  BEGIN\n"
+                         "    INSERT INTO EventLog (RpsID, theTimeStamp, EventTypeID, NoteID, Note) VALUES (1, "
+                         "DATEADD(:i SECOND TO TIMESTAMP '2020-01-01 00:00:00'), 1, :i, RPAD('event note ' || :i || ' ', 250, 'e'));\n"
+                         "    INSERT INTO DataLog (RpsID, theTimeStamp, CapacityRemaining, Note) VALUES (1, "
+                         "DATEADD(:i SECOND TO TIMESTAMP '2020-01-01 00:00:00'), :i, RPAD('data note ' || :i || ' ', 250, 'd'));\n"
+                         "    i = i + 1;\n  END\nEND")
+              .arg(rows)}) {
+        s.Sql.Close();
+        s.Sql.SetSQL(text);
+        s.Sql.ExecQuery();
+    }
+    s.Sql.Close();
+    s.Transaction.Commit();
+}
+
+// Every row of the logs still there, each with its own note whole.
+void ExpectEveryRowAndNote(const QString& path, int rows)
+{
+    TTestSession s(path);
+    s.Transaction.StartTransaction();
+    const struct {
+        const char* Select;
+        QString (*Note)(int);
+    } logs[] = {{"SELECT NoteID, Note FROM EventLog", &EventNote},
+                {"SELECT CAST(CapacityRemaining AS INTEGER), Note FROM DataLog", &DataNote}};
+    for (const auto& log : logs) {
+        SCOPED_TRACE(log.Select);
+        std::vector<bool> seen(rows, false);
+        int count = 0, wrong = 0;
+        s.Sql.Close();
+        s.Sql.SetSQL(QString::fromLatin1(log.Select));
+        for (s.Sql.ExecQuery(); !s.Sql.Eof(); s.Sql.Next()) {
+            ++count;
+            const int n = s.Sql.Fields(0).AsInteger();
+            if (n < 0 || n >= rows || seen[n] || s.Sql.Fields(1).AsString() != log.Note(n))
+                ++wrong;
+            else
+                seen[n] = true;
+        }
+        s.Sql.Close();
+        EXPECT_EQ(count, rows);
+        EXPECT_EQ(wrong, 0);
+    }
+    s.Transaction.Commit();
+}
+
+// The schema as the catalogue tells it, and the rows of the tables the steps fill: two databases
+// upgraded alike tell the same.
+QStringList SchemaOf(const QString& path)
+{
+    TTestSession s(path);
+    s.Transaction.StartTransaction();
+    QStringList lines;
+    const QStringList selects{
+        "SELECT 'column ' || TRIM(r.RDB$RELATION_NAME) || '.' || TRIM(r.RDB$FIELD_NAME) || ' ' || r.RDB$FIELD_POSITION || ' ' "
+        "|| f.RDB$FIELD_TYPE || ' ' || COALESCE(f.RDB$FIELD_LENGTH, 0) || ' ' || COALESCE(r.RDB$NULL_FLAG, 0) FROM RDB$RELATION_FIELDS r "
+        "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT 'index ' || TRIM(RDB$INDEX_NAME) || ' ' || TRIM(RDB$RELATION_NAME) || ' ' || COALESCE(RDB$UNIQUE_FLAG, 0) || ' ' "
+        "|| COALESCE(RDB$INDEX_TYPE, 0) || ' ' || COALESCE(RDB$INDEX_INACTIVE, 0) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT 'trigger ' || TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT 'generator ' || TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT 'constraint ' || TRIM(RDB$CONSTRAINT_NAME) || ' ' || TRIM(RDB$CONSTRAINT_TYPE) FROM RDB$RELATION_CONSTRAINTS "
+        "WHERE RDB$CONSTRAINT_NAME NOT STARTING WITH 'INTEG_'",
+        "SELECT 'version ' || TheVersion FROM Version",
+        "SELECT 'event type ' || EventTypeID || ' ' || Description FROM EventType",
+        "SELECT 'priority ' || PriorityID || ' ' || Description FROM Priority",
+        "SELECT 'channel type ' || ChannelTypeID || ' ' || Description FROM ChannelTypes",
+        "SELECT 'channel group ' || ChannelGroupID || ' ' || Description FROM ChannelGroups",
+        "SELECT 'channel status ' || ChannelStatusID || ' ' || Description FROM ChannelStatus",
+        "SELECT 'digital state ' || StateID || ' ' || Description FROM Digital_State",
+        "SELECT 'alarm state ' || StateID || ' ' || Description FROM Alarm_State",
+        "SELECT 'logged channel state ' || StateID || ' ' || Description FROM LoggedChannelStates"};
+    for (const QString& select : selects) {
+        s.Sql.Close();
+        s.Sql.SetSQL(select);
+        for (s.Sql.ExecQuery(); !s.Sql.Eof(); s.Sql.Next())
+            lines << s.Sql.Fields(0).AsString().trimmed();
+        s.Sql.Close();
+    }
+    s.Sql.SetSQL(QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME), RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "
+                                "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    for (s.Sql.ExecQuery(); !s.Sql.Eof(); s.Sql.Next())
+        lines << QStringLiteral("procedure %1 %2").arg(s.Sql.Fields(0).AsString(), s.Sql.Fields(1).AsString().simplified());
+    s.Sql.Close();
+    s.Transaction.Commit();
+    lines.sort();
+    return lines;
+}
+
+// The backups beside the database, by name, with when each was last written.
+std::map<QString, QDateTime> Backups(const QString& dir)
+{
+    std::map<QString, QDateTime> backups;
+    for (const QFileInfo& info : QDir(dir).entryInfoList({QStringLiteral("*.fbk"), QStringLiteral("*.log")}, QDir::Files))
+        backups[info.fileName()] = info.lastModified();
+    return backups;
+}
+
+// A commit of the upgrade: the step's from-version (0 outside the steps) and its statement.
+struct TCommit {
+    int Step;
+    QString Statement;
+};
+
+// An upgrade cut by killing its process right after each chosen commit of an uncut run, each run
+// going on from what the one before left, and then run to its end: it reaches the schema of the
+// uncut run with every row and note; no backup is ever written over; the first restores the
+// database as it was.
+class UpgradeCutTest : public UpgradeTest {
+protected:
+    void Run(int rows, const std::function<bool(const std::vector<TCommit>&, std::size_t)>& cutAfter)
+    {
+        const QString fresh = FFiles.path() + QStringLiteral("/fresh.fdb");
+        CopyTo(TemplateFile(), fresh);
+        FillFirstSchemaLogs(fresh, rows);
+
+        // The uncut run, in this process, records its commits.
+        const QString reference = CopyTo(fresh, FFiles.path() + QStringLiteral("/reference.fdb"));
+        std::vector<TCommit> commits;
+        SetUpgradeCommitHook([&](int step, const QString& statement) { commits.push_back({step, statement}); });
+        UseDatabase(reference);
+        Upgrade(reference, kCurrentSchemaVersion);
+        SetUpgradeCommitHook(nullptr);
+        const QStringList schema = SchemaOf(reference);
+        ASSERT_TRUE(schema.contains(QStringLiteral("version %1").arg(kCurrentSchemaVersion)));
+        ExpectEveryRowAndNote(reference, rows);
+        WaitForServicesToSettle();
+
+        const QString dir = FFiles.path() + QStringLiteral("/cut");
+        ASSERT_TRUE(QDir().mkpath(dir));
+        QFile::setPermissions(dir, QFileDevice::Permissions(0x7777));
+        const QString path = CopyTo(fresh, dir + QStringLiteral("/DataLogv5.FDB"));
+        UseDatabase(path);
+        std::map<QString, QDateTime> backups;
+        int cuts = 0;
+        for (std::size_t i = 0; i < commits.size(); ++i) {
+            if (!cutAfter(commits, i))
+                continue;
+            SCOPED_TRACE(QStringLiteral("cut after commit %1 of %2, step %3: %4")
+                             .arg(i + 1)
+                             .arg(commits.size())
+                             .arg(commits[i].Step)
+                             .arg(commits[i].Statement.left(80))
+                             .toStdString());
+            const TChild child = RunChild(commits[i]);
+            ASSERT_TRUE(child.Killed) << child.Output.toStdString();
+            ++cuts;
+            ExpectBackupsKept(backups, Backups(dir));
+            backups = Backups(dir);
+        }
+        EXPECT_GT(cuts, 0);
+        const TChild last = RunChild({-1, QString()});
+        ASSERT_FALSE(last.Killed);
+        EXPECT_EQ(last.ExitCode, 0) << last.Output.toStdString();
+        ExpectBackupsKept(backups, Backups(dir));
+
+        EXPECT_EQ(SchemaOf(path), schema);
+        ExpectEveryRowAndNote(path, rows);
+        EXPECT_TRUE(HasEventLogIndex(path));
+
+        // The first backup, taken before any step ran, holds the database as it was.
+        const auto first = std::min_element(backups.begin(), backups.end(),
+                                            [](const auto& a, const auto& b) { return a.second < b.second; });
+        ASSERT_NE(first, backups.end());
+        QString fbk = first->first;
+        fbk.replace(QStringLiteral(".log"), QStringLiteral(".fbk"));
+        const QString restored = FFiles.path() + QStringLiteral("/restored.fdb");
+        QProcess gbak;
+        gbak.setProcessChannelMode(QProcess::MergedChannels);
+        gbak.start(QStringLiteral("gbak"), {QStringLiteral("-c"), QStringLiteral("-user"), kTestUser, QStringLiteral("-password"),
+                                            kTestPassword, dir + QLatin1Char('/') + fbk, restored});
+        ASSERT_TRUE(gbak.waitForFinished(300000));
+        EXPECT_EQ(gbak.exitCode(), 0) << gbak.readAll().toStdString();
+        EXPECT_EQ(Scalar(restored, QStringLiteral("SELECT count(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VERSION'")), 0);
+        ExpectEveryRowAndNote(restored, rows);
+    }
+
+    struct TChild {
+        bool Killed = false;
+        int ExitCode = -1;
+        QString Output;
+    };
+    // The upgrade in its own process on the configured database, killed after the commit (none for
+    // step -1).
+    TChild RunChild(const TCommit& cut)
+    {
+        // The program reads the configuration file named after it.
+        const QString config = Dir() + QStringLiteral("/ovd_upgrade_cut.cfg");
+        QFile::remove(config);
+        EXPECT_TRUE(QFile::copy(InstalledFile(), config));
+        QStringList args{Dir()};
+        if (cut.Step >= 0) {
+            const QString file = FFiles.path() + QStringLiteral("/cut-statement.sql");
+            QFile out(file);
+            EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(cut.Statement.toUtf8());
+            out.close();
+            args << QString::number(cut.Step) << file;
+        }
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral(OVD_UPGRADE_CUT_PROGRAM), args);
+        EXPECT_TRUE(child.waitForFinished(-1));
+        return {child.exitStatus() == QProcess::CrashExit, child.exitCode(), QString::fromLocal8Bit(child.readAll())};
+    }
+
+    // No backup there before is gone or written again.
+    static void ExpectBackupsKept(const std::map<QString, QDateTime>& before, const std::map<QString, QDateTime>& after)
+    {
+        for (const auto& [name, written] : before) {
+            const auto found = after.find(name);
+            ASSERT_NE(found, after.end()) << name.toStdString();
+            EXPECT_EQ(found->second, written) << name.toStdString() << " written again";
+        }
+    }
+};
+
+bool StepBoundary(const std::vector<TCommit>& commits, std::size_t i)
+{
+    return commits[i].Statement.startsWith(QLatin1String("UPDATE Version SET TheVersion"));
+}
+
+// A small database, cut at every step's end, after the first procedure 21 to 22 drops, and after
+// each of its commits that moves the notes (a column added, notes copied, a column dropped or
+// renamed).
+TEST_F(UpgradeCutTest, CutAtEveryStepAndWhileTheNotesMoveThenRunAgainKeepsEveryNote)
+{
+    Run(300, [](const std::vector<TCommit>& commits, std::size_t i) {
+        const TCommit& commit = commits[i];
+        const bool firstOfStep = i > 0 && commits[i - 1].Step != commit.Step;
+        return StepBoundary(commits, i) || (commit.Step == 21 && (firstOfStep || commit.Statement.contains(QLatin1String("Note"))));
+    });
+}
+
+// The long cases, run by their own CTest entry. Every commit of every step, on a small database.
+TEST_F(UpgradeCutTest, DISABLED_CutAfterEveryCommitOfEveryStepThenRunAgainReachesTheSameSchema)
+{
+    Run(50, [](const std::vector<TCommit>&, std::size_t) { return true; });
+}
+
+// The size the field met: 100,000 rows with notes, cut at every step's end and after every commit
+// of the steps that rewrite the logs (21 to 22, 33 to 34).
+TEST_F(UpgradeCutTest, DISABLED_HundredThousandRowsCutAtEveryStepAndWhileTheNotesMoveKeepEveryNote)
+{
+    Run(50000, [](const std::vector<TCommit>& commits, std::size_t i) {
+        return commits[i].Step == 21 || commits[i].Step == 33 || StepBoundary(commits, i);
+    });
+}
+
 TEST(UpgradeChain, VersionsFromClassNamesAndBackupNeeds)
 {
     const auto& steps = UpgradeSteps();
-    ASSERT_EQ(steps.size(), 21u);
+    ASSERT_EQ(steps.size(), 22u);
     EXPECT_EQ(GetFromVersion(steps[0]), 1);
     EXPECT_EQ(GetToVersion(steps[4]), 20);
     for (size_t i = 1; i < steps.size(); ++i)
         EXPECT_EQ(GetFromVersion(steps[i]), GetToVersion(steps[i - 1]));
     EXPECT_EQ(GetToVersion(steps.back()), kCurrentSchemaVersion);
     const std::map<int, bool> needs{{1, true}, {5, true}, {24, true}, {26, true}, {27, true}, {30, true},
-                                    {31, true}, {33, true}, {34, false}, {35, false}, {36, false}};
+                                    {31, true}, {33, true}, {34, false}, {35, false}, {36, false}, {37, false}};
     for (const auto& [version, need] : needs)
         EXPECT_EQ(TDatabaseUpgrader::ChainNeedsBackup(version), need) << version;
 }
@@ -303,7 +572,7 @@ TEST_F(UpgradeTest, TemplateUpgradesToTheCurrentSchema)
     }
     UseDatabase(path);
     ASSERT_EQ(RunUpgradeItem(), QString());
-    EXPECT_EQ(Version(path), 36);
+    EXPECT_EQ(Version(path), kCurrentSchemaVersion);
     EXPECT_EQ(FUi.Questions, QStringList{kLocalQuestion});
     EXPECT_EQ(FUi.Captions, QStringList{"Ovidane Upgrade Confirmation"});
     EXPECT_EQ(FUi.BackupWindows, 1);
@@ -537,7 +806,7 @@ using UpgradeCache = UpgradeTest;
 
 TEST_F(UpgradeCache, HoldsTheStartingVersions)
 {
-    for (int version : {24, 31, 34, 35, 36})
+    for (int version : {24, 31, 34, 35, 36, 37})
         EXPECT_TRUE(QFile::exists(DatabaseAt(version))) << version;
 }
 
@@ -552,20 +821,21 @@ TEST_F(UpgradeTest, StartingVersions)
         const char* Error;  // nullptr: the run succeeds
         int VersionAfter;
     } cases[] = {
-        {"at 24 asks", 24, nullptr, true, 1, nullptr, 36},
-        {"at 31 asks", 31, nullptr, true, 1, nullptr, 36},
-        {"at 34 does not ask", 34, nullptr, true, 0, nullptr, 36},
-        {"at 35 does not ask", 35, nullptr, true, 0, nullptr, 36},
-        {"at 36 is untouched", 36, nullptr, true, 0, nullptr, 36},
-        {"at 7 has no step", 36, "UPDATE Version SET TheVersion = 7", true, 1,
-         "Database Upgrader Error. Cannot upgrade database version 7 to version 36.", 7},
-        {"at 37 is refused", 36, "UPDATE Version SET TheVersion = 37", true, 0,
-         "Database Upgrader Error. Cannot upgrade database version 37 to version 36.", 37},
-        {"no version row", 36, "DELETE FROM Version", true, 0,
+        {"at 24 asks", 24, nullptr, true, 1, nullptr, 37},
+        {"at 31 asks", 31, nullptr, true, 1, nullptr, 37},
+        {"at 34 does not ask", 34, nullptr, true, 0, nullptr, 37},
+        {"at 35 does not ask", 35, nullptr, true, 0, nullptr, 37},
+        {"at 36 does not ask", 36, nullptr, true, 0, nullptr, 37},
+        {"at 37 is untouched", 37, nullptr, true, 0, nullptr, 37},
+        {"at 7 has no step", 37, "UPDATE Version SET TheVersion = 7", true, 1,
+         "Database Upgrader Error. Cannot upgrade database version 7 to version 37.", 7},
+        {"at 38 is refused", 37, "UPDATE Version SET TheVersion = 38", true, 0,
+         "Database Upgrader Error. Cannot upgrade database version 38 to version 37.", 38},
+        {"no version row", 37, "DELETE FROM Version", true, 0,
          "Database Upgrader Error. No version information available.", -1},
         {"cancel changes nothing", 24, nullptr, false, 1,
          "Database Upgrader Error. Upgrade cancelled by user. Restart Ovidane to perform upgrade.", 24},
-        {"a lost index is no obstacle", 24, "DROP INDEX iEventLogID", true, 1, nullptr, 36},
+        {"a lost index is no obstacle", 24, "DROP INDEX iEventLogID", true, 1, nullptr, 37},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -596,19 +866,20 @@ TEST_F(UpgradeTest, FailedStepKeepsTheIndexAndTheNextRunSucceeds)
     const QString error = RunUpgradeItem();
     EXPECT_TRUE(error.startsWith("Database Upgrader Error. ")) << error.toStdString();
     EXPECT_EQ(Version(path), 34);
-    EXPECT_EQ(Scalar(path, QStringLiteral("SELECT count(*) FROM EventType WHERE EventTypeID = 34")), 1);
+    // The failed step's rows land with its version only.
+    EXPECT_EQ(Scalar(path, QStringLiteral("SELECT count(*) FROM EventType WHERE EventTypeID = 34")), 0);
     EXPECT_TRUE(HasEventLogIndex(path));
 
     RunStatements(path, {QStringLiteral("DELETE FROM EventType WHERE EventTypeID IN (34, 35)")});
     EXPECT_EQ(RunUpgradeItem(), QString());
-    EXPECT_EQ(Version(path), 36);
+    EXPECT_EQ(Version(path), kCurrentSchemaVersion);
     EXPECT_TRUE(HasEventLogIndex(path));
 }
 
 // What the work items rely on at the current version: ids per connection, purges, cascades.
 TEST_F(UpgradeTest, CurrentSchemaBehaviour)
 {
-    const QString path = Copy(DatabaseAt(36));
+    const QString path = Copy(DatabaseAt(kCurrentSchemaVersion));
     TTestSession s(path);
     s.Transaction.StartTransaction();
     const auto exec = [&](const QString& text) { Exec(s, text); };
@@ -659,7 +930,7 @@ TEST_F(UpgradeTest, CurrentSchemaBehaviour)
 // devices all the same (the last device is left out of it).
 TEST_F(UpgradeTest, LogProceduresReadNewRowsByTheirIdsAndLookTheirDevicesUp)
 {
-    const QString path = Copy(DatabaseAt(36));
+    const QString path = Copy(DatabaseAt(kCurrentSchemaVersion));
     TTestSession s(path);
     s.Transaction.StartTransaction();
     const auto exec = [&](const QString& text) { Exec(s, text); };
@@ -764,7 +1035,7 @@ TEST_F(UpgradeTest, EveryPontalValueTableGetsTheIndexOfItsEventIds)
     RunStatements(path, rows);
     UseDatabase(path);
     ASSERT_EQ(RunUpgradeItem(), QString());
-    EXPECT_EQ(Version(path), 36);
+    EXPECT_EQ(Version(path), kCurrentSchemaVersion);
 
     TTestSession s(path);
     s.Transaction.StartTransaction();
@@ -789,7 +1060,7 @@ TEST_F(UpgradeTest, ServerDatabaseIsAskedDifferentlyAndNotBackedUp)
     EXPECT_EQ(FUi.BackupWindows, 0);
     EXPECT_TRUE(BackupFiles().isEmpty());
     const QString server = QStringLiteral("localhost:") + path;
-    EXPECT_EQ(Version(server), 36);
+    EXPECT_EQ(Version(server), kCurrentSchemaVersion);
     EXPECT_EQ(Scalar(server, "SELECT CAST(AhDischarged AS INTEGER) FROM DataLog WHERE CapacityRemaining = 80"), 0);
     EXPECT_EQ(Scalar(server, "SELECT CAST(AhDischarged AS INTEGER) FROM DataLog WHERE CapacityRemaining = 50"), 30);
 }

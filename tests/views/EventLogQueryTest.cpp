@@ -271,6 +271,29 @@ TEST_F(EventLogQueryReadTest, EachKindReadsItsRowsWithTheirTexts)
     EXPECT_EQ(Seeds(*queries[14]), QList<int>({sdChannelChange}));
 }
 
+// A message of the program longer than the 255 characters the descriptions once held reads whole
+// in the event log and the alarm lists.
+TEST_F(EventLogQueryReadTest, ADescriptionLongerThan255CharactersReadsWhole)
+{
+    const QString text = QString(250, QLatin1Char('x'))
+                         + QStringLiteral(" the Customer Code of the [Comms] settings must be the device's.");
+    GetDBQueuer().LogSystemAlarm(105, 1, false, 20, nullptr, 0, text, 2, 12, NowDateTime() - 0.005);
+    WaitForWriter();
+    const int id = Rows(QStringLiteral("SELECT MAX(EventID) FROM EventLog")).value(0).toInt();
+    const struct {
+        int Kind;
+        int Column;
+        QString Text;
+    } cases[] = {{0, 16, "Active,12,Major," + text}, {2, 16, text}, {3, 15, text}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.Kind);
+        const auto query = Read(c.Kind);
+        const auto row = Row(*query, id);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->GetFieldText(c.Column), c.Text);
+    }
+}
+
 TEST_F(EventLogQueryReadTest, IntegersAndSortOrdinals)
 {
     const auto all = Read(2);

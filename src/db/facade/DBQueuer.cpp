@@ -164,12 +164,22 @@ void TDBQueuer::UpgradeDatabase()
         }
     } reopen{writer, reader, writerWasOpen, readerWasOpen};
     TDBAccess* sync = FindDBAccess();
-    if (Connected(sync) && UpgradeItemFactory())
-        sync->AddItem(UpgradeItemFactory()());
+    if (Connected(sync) && UpgradeItemFactory()) {
+        std::unique_ptr<TDBQueueItem> item = UpgradeItemFactory()();
+        auto onError = std::move(item->OnError);
+        item->OnError = [this, onError] {
+            FUpgradeFailed = true;
+            if (onError)
+                onError();
+        };
+        FUpgradeFailed = false;
+        sync->AddItem(std::move(item));
+    }
 }
 
 void TDBQueuer::ReconnectDatabase()
 {
+    FUpgradeFailed = false;
     ReopenConnections();
     Enabled = GetAppConfig().GetDataLogEnabled();
     if (!IsDatabaseReady())
@@ -179,12 +189,18 @@ void TDBQueuer::ReconnectDatabase()
 
 void TDBQueuer::ReopenConnections()
 {
+    // A database whose upgrade failed waits for the operator, all closed: each try would fail
+    // alike, report it again and back the database up again.
+    if (FUpgradeFailed)
+        return;
     GetDBAccess().Reconnect();
     GetUIDBThreadedAccess().Reconnect();
     // The writer opens last, once the schema is current: the events that waited for it would fail
     // on an older one.
     if (Connected(FindDBAccess()) && Connected(FindUIDBThreadedAccess()))
         UpgradeDatabase();
+    if (FUpgradeFailed)
+        return;
     GetDBThreadedAccess().Reconnect();
 }
 

@@ -149,7 +149,7 @@ public:
 
     // Event log: each builds one event-log writer for the background writer (the sleep events run on
     // the synchronous executor) and returns its handle, or -1 when the database is not ready. The user
-    // is the one logged on at the main window; descriptions are cut to 255 characters.
+    // is the one logged on at the main window; descriptions are cut to kEventDescriptionLength characters.
     int LogApplicationStartup(const QString& note);
     int LogApplicationShutdown(const QString& note);
     int LogUserLogon(const QString& note);
@@ -403,6 +403,10 @@ private:
     bool FOverflowReported = false;
     bool FAwaitingWaitingItems = false;
     int FLostLogItems = 0;
+    // The upgrade failed on the open database: the timer's tries leave it (and the writer) alone,
+    // so that the operator hears of it once and no try takes another backup; the operator's
+    // reconnect tries again.
+    bool FUpgradeFailed = false;
 };
 
 // The shared facade, made on first call.

@@ -1,6 +1,7 @@
 // The facade's event-log operations and its view-refresh tokens.
 
 #include "db/DBAccess.h"
+#include "db/DBUpgrade.h"
 #include "db/EventLogContext.h"
 #include "db/EventLogWriterQI.h"
 #include "db/facade/DBQueuer.h"
@@ -10,7 +11,8 @@ namespace ovd {
 
 namespace {
 
-constexpr int kDescriptionLength = 255;
+// The column's width: a longer text is stored cut rather than refused.
+constexpr int kDescriptionLength = kEventDescriptionLength;
 
 enum : std::uint8_t {
     etStartup = 1,

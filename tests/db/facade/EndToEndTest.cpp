@@ -128,7 +128,7 @@ TEST_F(EndToEndTest, AReconnectUpgradesTheTemplateOnceTheFileIsBackAndLogViewsRe
     // The reset is logged on the writer: its row comes before the ones put in below.
     ASSERT_TRUE(WaitFor([] { return GetDBThreadedAccess().IsDrained(); }));
     EXPECT_EQ(GetDBThreadedAccess().LastErrorText(), QString());
-    ASSERT_EQ(Isql(QStringLiteral("SELECT TheVersion FROM Version;")), QStringList{"36"});
+    ASSERT_EQ(Isql(QStringLiteral("SELECT TheVersion FROM Version;")), QStringList{QString::number(kCurrentSchemaVersion)});
 
     Isql(QStringLiteral(
         "INSERT INTO Rps (RpsID, Name) VALUES (105, 'one-o-five');\n"

@@ -105,7 +105,7 @@ TEST_F(EventLogEndToEndTest, EventsWrittenOnTheWriterThreadAreReadBackThroughThe
     ASSERT_EQ(Isql(QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (105, 'one-o-five');\n"
                                   "INSERT INTO Rps (RpsID, Name) VALUES (106, 'one-o-six');\nCOMMIT;\n"
                                   "SELECT TheVersion FROM Version;")),
-              QStringList{"36"});
+              QStringList{QString::number(kCurrentSchemaVersion)});
 
     TFakeEventAlarm alarm(41);
     alarm.FNote = QStringLiteral("check the fuse");

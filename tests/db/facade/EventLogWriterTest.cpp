@@ -17,8 +17,8 @@ QString EventRowsSelect()
 
 TEST_F(EventLogTest, EachOperationWritesItsEventRowAndDetailRow)
 {
-    const QString longText = QString(300, QLatin1Char('d'));
-    const QString cut = QString(255, QLatin1Char('d'));
+    const QString longText = QString(kEventDescriptionLength + 45, QLatin1Char('d'));
+    const QString cut = QString(kEventDescriptionLength, QLatin1Char('d'));
     User.Name = QStringLiteral("AVeryLongOperatorName");
     struct TCase {
         const char* Name;

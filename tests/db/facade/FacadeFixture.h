@@ -227,7 +227,7 @@ protected:
             made += QStringLiteral("-%1").arg(QFileInfo(file).lastModified().toMSecsSinceEpoch());
         const QFileInfo source(SourcePath("data/db/template-v1.sql"));
         // "async": made from the template with forced writes off.
-        return QStringLiteral("%1/upgraded-v36-async%2-%3.fdb")
+        return QStringLiteral("%1/upgraded-v37-async%2-%3.fdb")
             .arg(QCoreApplication::applicationDirPath(), made)
             .arg(source.lastModified().toMSecsSinceEpoch());
     }

@@ -328,5 +328,87 @@ TEST_F(OutageTest, AStoppedServerLosesNothingTheWriterAcceptedAndWritesItInOrder
     EXPECT_EQ(stored, expected);
 }
 
+// Counts the backups the upgrade takes and answers its question.
+struct TBackupCountingUi : IUpgradeUserInterface {
+    int Backups = 0;
+    bool Confirm(const QString&, const QString&) override { return true; }
+    void ShowBackupWindow(const QString&) override { ++Backups; }
+    void HideBackupWindow() override {}
+    void BeginProgress() override {}
+    void SetProgress(int) override {}
+    void EndProgress() override {}
+};
+
+// An older database whose upgrade fails (a row in the way of the first step's) is reported once
+// and backed up once: the timer's tries leave it alone. The operator's reconnect, the row gone,
+// tries again, its backup beside the first.
+TEST_F(OutageTest, AnUpgradeThatFailsIsReportedAndBackedUpOnceNotAtEveryTry)
+{
+    TBackupCountingUi ui;
+    SetUpgradeUserInterface(&ui);
+    struct TUiEnd {
+        ~TUiEnd() { SetUpgradeUserInterface(nullptr); }
+    } uiEnd;
+    MakeTemplateDatabase(FPath);
+    RunStatements(FPath, {QStringLiteral("INSERT INTO EventType (EventTypeID, Description) VALUES (18, 'in the way')")});
+    Configure(true, FPath);
+    TDBQueuer& queuer = GetDBQueuer();
+    queuer.UpgradeDatabase();
+    const auto upgradeReports = [this] { return FaultText().count(QStringLiteral("Fault: Database Upgrader Error")); };
+    const auto backupFiles = [this] {
+        return QDir(FFiles.path()).entryList({QStringLiteral("DataLogv5.*.fbk")}).size();
+    };
+    EXPECT_EQ(upgradeReports(), 1) << FaultText().toStdString();
+    EXPECT_EQ(ui.Backups, 1);
+    EXPECT_EQ(backupFiles(), 1);
+    EXPECT_FALSE(queuer.IsDatabaseReady());
+    ASSERT_TRUE(ReconnectTimer);
+    for (int i = 0; i < 4; ++i)
+        ReconnectTimer->Fire();
+    EXPECT_EQ(upgradeReports(), 1) << FaultText().toStdString();
+    EXPECT_EQ(ui.Backups, 1);
+    EXPECT_EQ(backupFiles(), 1);
+    EXPECT_FALSE(queuer.IsDatabaseReady());
+
+    RunStatements(FPath, {QStringLiteral("DELETE FROM EventType WHERE EventTypeID = 18")});
+    queuer.ReconnectDatabase();
+    EXPECT_TRUE(queuer.IsDatabaseReady()) << GetDBAccess().GetErrorText().toStdString();
+    EXPECT_EQ(Isql(QStringLiteral("SELECT TheVersion FROM Version;")), QStringList{QString::number(kCurrentSchemaVersion)});
+    EXPECT_EQ(upgradeReports(), 1);
+    EXPECT_EQ(ui.Backups, 2);
+    EXPECT_EQ(backupFiles(), 2);
+    FreeDBQueuer();
+    FreeDBExecutors();
+    WaitForServicesToSettle();
+}
+
+// A message of the program longer than the 255 characters the descriptions once held (a Lisko's
+// refusal of its log-on key), on a database upgraded from the installation's first schema: the
+// alarm's row, the alarm lists' and the event log's procedures give it whole.
+TEST_F(OutageTest, AnAlarmDescriptionLongerThan255CharactersIsStoredAndReadWhole)
+{
+    const QString refusal =
+        QStringLiteral("Log on failed: access denied (") + QString(200, QLatin1Char('x'))
+        + QStringLiteral(") The device refused the log-on key made from the customer code: the Customer Code of the "
+                         "[Comms] settings must be the device's.");
+    ASSERT_GT(refusal.size(), 300);
+    TDBQueuer& queuer = OpenNewDatabase();
+    ASSERT_TRUE(queuer.IsDatabaseReady());
+    EXPECT_GT(queuer.LogSystemAlarm(kDevice, kEventStateActive, false, -1, nullptr, 0, refusal, 3, 7,
+                                    EncodeDate(2026, 1, 1)),
+              0);
+    WaitForWriter();
+    EXPECT_EQ(StoredAlarms(), QStringList{refusal});
+    const QString filter = QStringLiteral("INSERT INTO RpsFilterList (RpsID) VALUES (105);\n");
+    for (const char* select : {"SELECT saeDescription FROM SystemAlarmEvents(0, '2000-01-01', '2100-01-01');",
+                               "SELECT aaeDescription FROM AllAlarmEvents(0, '2000-01-01', '2100-01-01');",
+                               "SELECT aeDescription FROM AllEvents(0, '2000-01-01', '2100-01-01') WHERE aeEventTypeID = '5';"})
+        EXPECT_EQ(Isql(filter + QString::fromLatin1(select)), QStringList{refusal}) << select;
+    FreeDBQueuer();
+    FreeDBExecutors();
+    ResetRpsList();
+    WaitForServicesToSettle();
+}
+
 }  // namespace
 }  // namespace ovd::test
