@@ -94,8 +94,16 @@ TMorraDatalogUploader::TMorraDatalogUploader(TMorraParts& morra, TMorraLogType l
       LogNumberObject(logNumber),
       SerialAtCreation(std::move(serialAtCreation)),
       StoredNumbers(NumbersReader(morra.RpsId, logType, string)),
+      FReread(
+          [this](std::unique_ptr<TOvdCommand> command) {
+              // A unit that is not polled reads nothing again.
+              return Commands || Morra.PollingManager ? AddCommand(std::move(command)) : TCommandHandle{0};
+          },
+              [this](TCommandHandle handle) { CancelCommand(handle); }),
       State(std::make_unique<TDUPInitialisingLogNumber>(*this))
 {
+    // A poll that waited for them runs on once they are read, not at the next data poll.
+    StoredNumbers.SetOnRead([this] { StoredNumbersRead(); });
 }
 
 TMorraDatalogUploader::~TMorraDatalogUploader() = default;
@@ -112,6 +120,25 @@ void TMorraDatalogUploader::Poll()
 {
     TMorraUploaderCall call(*this);
     TakeNumbers();
+    // Nothing believed yet (a new uploader): a second read now bears the first out, so that the
+    // upload starts in this session and not a data interval later.
+    if (Numbers.AwaitsFirst())
+        FReread.Ask(EarliestObject, LatestObject, [this] { NumbersReread(); });
+    else
+        FReread.Cancel();
+    State->Poll();
+}
+
+void TMorraDatalogUploader::NumbersReread()
+{
+    TMorraUploaderCall call(*this);
+    TakeNumbers();
+    State->Poll();
+}
+
+void TMorraDatalogUploader::StoredNumbersRead()
+{
+    TMorraUploaderCall call(*this);
     State->Poll();
 }
 
@@ -546,15 +573,13 @@ void TDUPFindingHistoricLogIndex::Enter()
             morralog::StartAtFound(uploader.Earliest(), uploader.Latest(), uploader.LastNumber, found);
         uploader.ChangeState<TDUPUploadlogEntries>();
     };
-    command.SetOnFailure([this, life, &uploader](TCommandHandle, const QString&) {
+    command.SetOnFailure([this, life](TCommandHandle, const QString&) {
         if (life.expired())
             return;
+        // A failed reply says nothing of where the records asked for begin: the search is asked
+        // again at the next poll and the mark stays where it was, so nothing old is passed over.
         Outstanding = false;
         Handle = 0;
-        // Nothing old is read; the mark is kept, so that a restart does not read the whole log.
-        uploader.LastNumber = uploader.Latest();
-        uploader.StoreNumbers();
-        uploader.ChangeState<TDUPIdle>();
     });
     Outstanding = true;
     Handle = Uploader.AddCommand(std::move(created));
