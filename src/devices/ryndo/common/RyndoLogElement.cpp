@@ -153,6 +153,7 @@ void TRyndoLogUpload::MibSpecAvailable()
 
 void TRyndoLogUpload::DestroyMibObjects()
 {
+    FReread.Cancel();
     CancelUpload();
     FLastRecord = 0;
     FNumbers.Reset();
@@ -283,6 +284,16 @@ void TRyndoLogUpload::ActiveRealtimeChanged()
     if (!IsBound())
         return;
     TakeNumbers();
+    // Nothing believed yet: a second read now bears the first out, so that the upload starts in
+    // this session and not a data interval later.
+    if (FNumbers.AwaitsFirst()) {
+        FReread.Ask(FEarliestIndex, FLatestIndex, [this] {
+            TakeNumbers();
+            UploadPass();
+        });
+    } else {
+        FReread.Cancel();
+    }
     UploadPass();
 }
 

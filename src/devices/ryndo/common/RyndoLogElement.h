@@ -9,6 +9,7 @@
 #include "devices/framework/OvdCommand.h"
 #include "devices/ryndo/common/RyndoElement.h"
 #include "mib/MibObjectList.h"
+#include "polling/LogNumbersReread.h"
 
 #include <QStringList>
 #include <cstdint>
@@ -104,6 +105,11 @@ public:
     std::vector<std::unique_ptr<TRyndoLogEntry>> FEntries;
     // Every cell of FEntries, in entry order: what the command reads.
     TMibObjectList FObjects;
+    // The numbers' second read, while the first is not yet borne out.
+    TLogNumbersReread FReread{[this](std::unique_ptr<TOvdCommand> command) {
+                                  return Rps.PollingManager ? Rps.AddCommand(std::move(command)) : TCommandHandle{0};
+                              },
+                              [this](TCommandHandle handle) { Rps.CancelCommand(handle); }};
 
 protected:
     struct TIndexNames {
