@@ -9,11 +9,11 @@ TLogNumbersReread::~TLogNumbersReread()
     Cancel();
 }
 
-void TLogNumbersReread::Ask(TMibObject* earliest, TMibObject* latest, std::function<void()> done)
+bool TLogNumbersReread::Ask(TMibObject* earliest, TMibObject* latest, std::function<void()> done)
 {
     Cancel();
     if (!earliest || !latest)
-        return;
+        return false;
     FObjects.Add(earliest);
     FObjects.Add(latest);
     FLife = std::make_unique<TLifeToken>();
@@ -37,6 +37,9 @@ void TLogNumbersReread::Ask(TMibObject* earliest, TMibObject* latest, std::funct
         FLife.reset();
     });
     FHandle = FAdd(std::move(command));
+    if (FHandle == 0)
+        Cancel();
+    return FHandle != 0;
 }
 
 void TLogNumbersReread::Cancel()

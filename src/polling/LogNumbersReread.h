@@ -1,9 +1,9 @@
 #pragma once
 // A second read of a log's earliest and latest numbers, queued as soon as the first was taken.
-// An uploader believes a log's numbers only once a later read bears them out; with nothing believed
-// yet (after registration, comms turned on or the program's start) that later read would otherwise
-// be the next data poll, a whole data interval away, and a device data-polled daily would store
-// nothing of its logs for days.
+// An uploader believes numbers that moved only once a later read bears them out; for the first read
+// since polling started (registration, comms turned on, the program's start) that later read would
+// otherwise be the next data poll, a whole data interval away (two while nothing is believed), and
+// a device data-polled daily would store nothing of its logs for days.
 
 #include "devices/framework/OvdCommand.h"
 #include "devices/framework/PollingComms.h"
@@ -30,8 +30,8 @@ public:
 
     // Reads the two objects (the device's own, polled with its real-time data) again in a
     // background command of the device; done runs once they were read. A read asked before and
-    // still queued is dropped for this one.
-    void Ask(TMibObject* earliest, TMibObject* latest, std::function<void()> done);
+    // still queued is dropped for this one. False when nothing was queued (the device is not polled).
+    bool Ask(TMibObject* earliest, TMibObject* latest, std::function<void()> done);
     // Drops a queued read; done does not run.
     void Cancel();
 

@@ -18,6 +18,8 @@
 #include "mib/MibTimeText.h"
 #include "polling/OvdCommands.h"
 
+#include <utility>
+
 namespace ovd {
 
 // Keeps replaced states alive until the outermost call into the uploader returns.
@@ -120,12 +122,13 @@ void TMorraDatalogUploader::Poll()
 {
     TMorraUploaderCall call(*this);
     TakeNumbers();
-    // Nothing believed yet (a new uploader): a second read now bears the first out, so that the
-    // upload starts in this session and not a data interval later.
-    if (Numbers.AwaitsFirst())
-        FReread.Ask(EarliestObject, LatestObject, [this] { NumbersReread(); });
-    else
-        FReread.Cancel();
+    // The first read since polling started (registration, comms turned on, a start): a second
+    // read now bears it out, so that the upload starts in this session and not one or two data
+    // intervals later. The poll goes on once it is in.
+    const bool first = std::exchange(FFirstRead, false) || !Numbers.Known();
+    if (first && Numbers.Awaits() && FReread.Ask(EarliestObject, LatestObject, [this] { NumbersReread(); }))
+        return;
+    FReread.Cancel();
     State->Poll();
 }
 
@@ -183,6 +186,7 @@ void TMorraDatalogUploader::LogDatabaseChanged()
 void TMorraDatalogUploader::PollingDisabled()
 {
     TMorraUploaderCall call(*this);
+    FFirstRead = true;
     State->PollingDisabled();
 }
 

@@ -129,8 +129,9 @@ public:
     std::unique_ptr<TCommands> Commands;
 
 private:
-    // The numbers' second read, when the first is not yet borne out; freed before Commands.
+    // The numbers' second read, for the first read since polling started; freed before Commands.
     TLogNumbersReread FReread;
+    bool FFirstRead = true;
     void Switch(std::unique_ptr<TMorraDatalogUploaderState> next);
     // The polled numbers to the check; a fault it saw is reported.
     void TakeNumbers();

@@ -20,6 +20,7 @@
 #include <bit>
 #include <exception>
 #include <iterator>
+#include <utility>
 
 namespace ovd {
 namespace {
@@ -284,16 +285,16 @@ void TRyndoLogUpload::ActiveRealtimeChanged()
     if (!IsBound())
         return;
     TakeNumbers();
-    // Nothing believed yet: a second read now bears the first out, so that the upload starts in
-    // this session and not a data interval later.
-    if (FNumbers.AwaitsFirst()) {
-        FReread.Ask(FEarliestIndex, FLatestIndex, [this] {
+    // The first read since polling started (registration, comms turned on, a start): a second
+    // read now bears it out, so that the upload starts in this session and not a data interval
+    // later. The pass waits for it.
+    const bool first = std::exchange(FFirstRead, false) || !FNumbers.Known();
+    if (first && FNumbers.Awaits() && FReread.Ask(FEarliestIndex, FLatestIndex, [this] {
             TakeNumbers();
             UploadPass();
-        });
-    } else {
-        FReread.Cancel();
-    }
+        }))
+        return;
+    FReread.Cancel();
     UploadPass();
 }
 

@@ -78,7 +78,11 @@ public:
     void MibSpecAvailable() override;
     // The command is cancelled before the batch it reads into goes.
     void DestroyMibObjects() override;
-    void PollingDisabled() override { CancelUpload(); }
+    void PollingDisabled() override
+    {
+        FFirstRead = true;
+        CancelUpload();
+    }
     void RealTime1Available() override { ActiveRealtimeChanged(); }
     void RealTime1Changed() override { ActiveRealtimeChanged(); }
     // The last stored number read again from the database.
@@ -105,11 +109,12 @@ public:
     std::vector<std::unique_ptr<TRyndoLogEntry>> FEntries;
     // Every cell of FEntries, in entry order: what the command reads.
     TMibObjectList FObjects;
-    // The numbers' second read, while the first is not yet borne out.
+    // The numbers' second read, for the first read since polling started.
     TLogNumbersReread FReread{[this](std::unique_ptr<TOvdCommand> command) {
                                   return Rps.PollingManager ? Rps.AddCommand(std::move(command)) : TCommandHandle{0};
                               },
                               [this](TCommandHandle handle) { Rps.CancelCommand(handle); }};
+    bool FFirstRead = true;
 
 protected:
     struct TIndexNames {
