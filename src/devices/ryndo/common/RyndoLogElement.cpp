@@ -298,6 +298,16 @@ void TRyndoLogUpload::ActiveRealtimeChanged()
     UploadPass();
 }
 
+TCommandHandle TRyndoLogUpload::AddReread(std::unique_ptr<TOvdCommand> command)
+{
+    return Rps.PollingManager ? Rps.AddCommand(std::move(command)) : TCommandHandle{0};
+}
+
+void TRyndoLogUpload::CancelReread(TCommandHandle handle)
+{
+    Rps.CancelCommand(handle);
+}
+
 void TRyndoLogUpload::UploadPass()
 {
     if (!IsBound() || !GetDBQueuer().IsDatabaseReady() || FHandle != 0 || !Rps.MibSpec)

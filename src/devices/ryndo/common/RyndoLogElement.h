@@ -110,10 +110,8 @@ public:
     // Every cell of FEntries, in entry order: what the command reads.
     TMibObjectList FObjects;
     // The numbers' second read, for the first read since polling started.
-    TLogNumbersReread FReread{[this](std::unique_ptr<TOvdCommand> command) {
-                                  return Rps.PollingManager ? Rps.AddCommand(std::move(command)) : TCommandHandle{0};
-                              },
-                              [this](TCommandHandle handle) { Rps.CancelCommand(handle); }};
+    TLogNumbersReread FReread{[this](std::unique_ptr<TOvdCommand> command) { return AddReread(std::move(command)); },
+                              [this](TCommandHandle handle) { CancelReread(handle); }};
     bool FFirstRead = true;
 
 protected:
@@ -159,6 +157,9 @@ private:
     void TakeNumbers();
     // Reads the next batch by the believed numbers.
     void UploadPass();
+    // Queues the numbers' second read (none while the device is not polled), or drops it.
+    TCommandHandle AddReread(std::unique_ptr<TOvdCommand> command);
+    void CancelReread(TCommandHandle handle);
     void DeviceCheck();
     void UploadEntriesSuccess(TCommandHandle handle);
     void UploadEntriesFailed(TCommandHandle handle);
