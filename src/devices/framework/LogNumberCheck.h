@@ -38,6 +38,8 @@ public:
     void Reset();
 
     bool Known() const { return FBelieved.has_value(); }
+    // A read waits for the next to bear it out.
+    bool Awaits() const { return FPending.has_value(); }
     // Valid only while Known().
     TNumbers Believed() const { return FBelieved.value_or(TNumbers{}); }
     // The last read confirmed that the log went back.

@@ -17,6 +17,7 @@
 #include "mib/MibSpec.h"
 
 #include <cmath>
+#include <utility>
 
 namespace ovd {
 namespace {
@@ -51,7 +52,13 @@ float LoggedValue(const TMibObject* obj)
 }  // namespace
 
 TFyrnaLogElement::TFyrnaLogElement(IFyrnaDevice& device, const TFyrnaLogElementKind& kind)
-    : TFyrnaElement(device), Kind(kind)
+    : TFyrnaElement(device),
+      Kind(kind),
+      FReread(
+          [this](std::unique_ptr<TOvdCommand> command) {
+              return Rps().PollingManager ? Rps().AddCommand(std::move(command)) : TCommandHandle{0};
+          },
+          [this](TCommandHandle handle) { Rps().CancelCommand(handle); })
 {
 }
 
@@ -242,6 +249,7 @@ void TFyrnaLogElement::MibSpecAvailable()
 
 void TFyrnaLogElement::StopUploaders()
 {
+    FReread.Cancel();
     if (AutomaticUploader)
         AutomaticUploader->Stop();
     if (ManualUploader)
@@ -273,6 +281,7 @@ void TFyrnaLogElement::DestroyMibObjects()
 
 void TFyrnaLogElement::PollingDisabled()
 {
+    FFirstRead = true;
     StopUploaders();
 }
 
@@ -291,16 +300,30 @@ void TFyrnaLogElement::PollUploaders()
         ManualUploader->Poll();
 }
 
-void TFyrnaLogElement::RealTime1Available()
+void TFyrnaLogElement::NumbersPolled()
 {
     TakeNumbers();
+    // The first read since polling started (registration, comms turned on, a start): a second
+    // read now bears it out, so that the upload starts in this session and not one or two data
+    // intervals later. The uploaders are polled once it is in.
+    const bool first = std::exchange(FFirstRead, false) || !Numbers.Known();
+    if (first && Numbers.Awaits() && FReread.Ask(EarliestObject, LatestObject, [this] {
+            TakeNumbers();
+            PollUploaders();
+        }))
+        return;
+    FReread.Cancel();
     PollUploaders();
+}
+
+void TFyrnaLogElement::RealTime1Available()
+{
+    NumbersPolled();
 }
 
 void TFyrnaLogElement::RealTime1Changed()
 {
-    TakeNumbers();
-    PollUploaders();
+    NumbersPolled();
 }
 
 void TFyrnaLogElement::RealTime2Available()

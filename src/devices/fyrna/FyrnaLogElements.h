@@ -7,6 +7,7 @@
 
 #include "devices/framework/LogNumberCheck.h"
 #include "devices/fyrna/FyrnaElement.h"
+#include "polling/LogNumbersReread.h"
 
 #include <QString>
 #include <memory>
@@ -103,6 +104,13 @@ private:
     void StopUploaders();
     // One read of the device's log numbers, at each poll of the group that holds them.
     void TakeNumbers();
+    // The numbers taken, then the uploaders polled; the first read since polling started is read
+    // once more first.
+    void NumbersPolled();
+
+    // The numbers' second read, for the first read since polling started.
+    TLogNumbersReread FReread;
+    bool FFirstRead = true;
 };
 
 class TFyrnaDataLogElement : public TFyrnaLogElement {

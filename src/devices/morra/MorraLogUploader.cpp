@@ -18,6 +18,8 @@
 #include "mib/MibTimeText.h"
 #include "polling/OvdCommands.h"
 
+#include <utility>
+
 namespace ovd {
 
 // Keeps replaced states alive until the outermost call into the uploader returns.
@@ -94,8 +96,16 @@ TMorraDatalogUploader::TMorraDatalogUploader(TMorraParts& morra, TMorraLogType l
       LogNumberObject(logNumber),
       SerialAtCreation(std::move(serialAtCreation)),
       StoredNumbers(NumbersReader(morra.RpsId, logType, string)),
+      FReread(
+          [this](std::unique_ptr<TOvdCommand> command) {
+              // A unit that is not polled reads nothing again.
+              return Commands || Morra.PollingManager ? AddCommand(std::move(command)) : TCommandHandle{0};
+          },
+              [this](TCommandHandle handle) { CancelCommand(handle); }),
       State(std::make_unique<TDUPInitialisingLogNumber>(*this))
 {
+    // A poll that waited for them runs on once they are read, not at the next data poll.
+    StoredNumbers.SetOnRead([this] { StoredNumbersRead(); });
 }
 
 TMorraDatalogUploader::~TMorraDatalogUploader() = default;
@@ -112,6 +122,26 @@ void TMorraDatalogUploader::Poll()
 {
     TMorraUploaderCall call(*this);
     TakeNumbers();
+    // The first read since polling started (registration, comms turned on, a start): a second
+    // read now bears it out, so that the upload starts in this session and not one or two data
+    // intervals later. The poll goes on once it is in.
+    const bool first = std::exchange(FFirstRead, false) || !Numbers.Known();
+    if (first && Numbers.Awaits() && FReread.Ask(EarliestObject, LatestObject, [this] { NumbersReread(); }))
+        return;
+    FReread.Cancel();
+    State->Poll();
+}
+
+void TMorraDatalogUploader::NumbersReread()
+{
+    TMorraUploaderCall call(*this);
+    TakeNumbers();
+    State->Poll();
+}
+
+void TMorraDatalogUploader::StoredNumbersRead()
+{
+    TMorraUploaderCall call(*this);
     State->Poll();
 }
 
@@ -156,6 +186,7 @@ void TMorraDatalogUploader::LogDatabaseChanged()
 void TMorraDatalogUploader::PollingDisabled()
 {
     TMorraUploaderCall call(*this);
+    FFirstRead = true;
     State->PollingDisabled();
 }
 
@@ -546,15 +577,13 @@ void TDUPFindingHistoricLogIndex::Enter()
             morralog::StartAtFound(uploader.Earliest(), uploader.Latest(), uploader.LastNumber, found);
         uploader.ChangeState<TDUPUploadlogEntries>();
     };
-    command.SetOnFailure([this, life, &uploader](TCommandHandle, const QString&) {
+    command.SetOnFailure([this, life](TCommandHandle, const QString&) {
         if (life.expired())
             return;
+        // A failed reply says nothing of where the records asked for begin: the search is asked
+        // again at the next poll and the mark stays where it was, so nothing old is passed over.
         Outstanding = false;
         Handle = 0;
-        // Nothing old is read; the mark is kept, so that a restart does not read the whole log.
-        uploader.LastNumber = uploader.Latest();
-        uploader.StoreNumbers();
-        uploader.ChangeState<TDUPIdle>();
     });
     Outstanding = true;
     Handle = Uploader.AddCommand(std::move(created));

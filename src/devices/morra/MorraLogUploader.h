@@ -12,6 +12,7 @@
 #include "devices/morra/MorraLogRing.h"
 #include "devices/morra/MorraStoredNumbers.h"
 #include "mib/MibObjectList.h"
+#include "polling/LogNumbersReread.h"
 #include "polling/OvdCommands.h"
 
 #include <QString>
@@ -128,9 +129,15 @@ public:
     std::unique_ptr<TCommands> Commands;
 
 private:
+    // The numbers' second read, for the first read since polling started; freed before Commands.
+    TLogNumbersReread FReread;
+    bool FFirstRead = true;
     void Switch(std::unique_ptr<TMorraDatalogUploaderState> next);
     // The polled numbers to the check; a fault it saw is reported.
     void TakeNumbers();
+    // What a poll does once its numbers were read again, or the stored numbers came in.
+    void NumbersReread();
+    void StoredNumbersRead();
     bool StoreEventEntry(const TMorraEventlogEntry& entry);
 
     std::unique_ptr<TMorraDatalogUploaderState> State;

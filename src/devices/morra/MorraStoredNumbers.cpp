@@ -30,6 +30,7 @@ void TMorraStoredNumbers::Read()
         return state && state->Generation == generation ? state : nullptr;
     };
     FState->Reading = true;
+    FState->Queuing = true;
     const int queued = FReader(
         [current](int number, int logNumber) {
             if (const std::shared_ptr<TState> state = current()) {
@@ -37,6 +38,10 @@ void TMorraStoredNumbers::Read()
                 state->Reading = false;
                 state->Number = number;
                 state->LogNumber = logNumber;
+                if (!state->Queuing && state->OnRead) {
+                    const std::function<void()> onRead = state->OnRead;
+                    onRead();
+                }
             }
         },
         // A failed read is no number: the next poll asks again.
@@ -44,6 +49,7 @@ void TMorraStoredNumbers::Read()
             if (const std::shared_ptr<TState> state = current())
                 state->Reading = false;
         });
+    FState->Queuing = false;
     if (queued < 0 && FState->Generation == generation)
         FState->Reading = false;
 }

@@ -22,6 +22,8 @@ public:
     // The log tables changed: answers of reads asked before are dropped, the next Load reads again.
     void Forget();
     bool IsReading() const { return FState->Reading; }
+    // Runs when numbers a Load asked for came in later (not when its read answered at once).
+    void SetOnRead(std::function<void()> onRead) { FState->OnRead = std::move(onRead); }
 
 private:
     struct TState {
@@ -30,6 +32,9 @@ private:
         int Number = -2;
         int LogNumber = 0;
         int Generation = 0;
+        // A read is being queued: an answer now is taken by the Load that asked.
+        bool Queuing = false;
+        std::function<void()> OnRead;
     };
     void Read();
 

@@ -112,6 +112,33 @@ const TUploadCase kUploadCases[] = {
 INSTANTIATE_TEST_SUITE_P(Examples, FyrnaLogUploadCases, ::testing::ValuesIn(kUploadCases),
                          [](const ::testing::TestParamInfo<TUploadCase>& info) { return std::string(info.param.Name); });
 
+// Data polls left to their timer, as in a plant: a new controller with automatic upload on from the
+// start has its log numbers believed and its uploaders' marks set within seconds of registration,
+// not at the first timed data poll, so that the records it makes after are read by the next.
+TEST_F(FyrnaLogUploadersEndToEnd, ANewControllersMarksAreSetBeforeItsFirstTimedDataPoll)
+{
+    Hold(false, 500, 530);
+    Hold(true, 40, 52);
+    TFyrna& rps = AddFyrna();
+    Id = rps.RpsId;
+    RunStatements(FPath, {QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (%1, 'Fyrna')").arg(Id)});
+    rps.PollingRates.SetProperties({.UseDefaults = false, .DataPollingEnabled = true, .DataInterval = 90, .AlarmInterval = 3600});
+    // Switched on as the RPS list file keeps them, before polling starts.
+    rps.EventLog->EnableAutomatic();
+    rps.DataLog->EnableAutomatic();
+    ASSERT_TRUE(Connect(rps));
+    rps.EnableComms();
+    // No poll timer fires while this waits.
+    EXPECT_TRUE(WaitForIdle(Id, [&](TFyrna& r) {
+        return r.Registered && Element(false).GetLatestNumber() == 530 && Element(true).GetLatestNumber() == 52
+            && Element(false).GetLastUploadedNumber() == 530 && Element(true).GetLastUploadedNumber() == 52;
+    })) << Element(false).GetLatestNumber() << " " << Element(true).GetLatestNumber() << " " << Trail(Id);
+    WaitForWriter();
+    EXPECT_EQ(StoredLatest(false), 530);
+    EXPECT_EQ(StoredLatest(true), 52);
+    EXPECT_EQ(Element(false).AutomaticUploader->GetState().Name(), std::string("TASIdle"));
+}
+
 // The database goes away while the automatic uploader is in its second upload: nothing is asked or
 // stored meanwhile, the manual request is ignored, and once it is back every record is stored once.
 TEST_F(FyrnaLogUploadersEndToEnd, ADatabaseAwayMidUploadMakesTheUploaderWaitAndResume)

@@ -21,6 +21,7 @@
 #include <exception>
 #include <iterator>
 #include <optional>
+#include <utility>
 
 namespace ovd {
 namespace {
@@ -154,6 +155,7 @@ void TRyndoLogUpload::MibSpecAvailable()
 
 void TRyndoLogUpload::DestroyMibObjects()
 {
+    FReread.Cancel();
     CancelUpload();
     FLastRecord = 0;
     FNumbers.Reset();
@@ -309,7 +311,27 @@ void TRyndoLogUpload::ActiveRealtimeChanged()
     if (!IsBound())
         return;
     TakeNumbers();
+    // The first read since polling started (registration, comms turned on, a start): a second
+    // read now bears it out, so that the upload starts in this session and not a data interval
+    // later. The pass waits for it.
+    const bool first = std::exchange(FFirstRead, false) || !FNumbers.Known();
+    if (first && FNumbers.Awaits() && FReread.Ask(FEarliestIndex, FLatestIndex, [this] {
+            TakeNumbers();
+            UploadPass(true);
+        }))
+        return;
+    FReread.Cancel();
     UploadPass(true);
+}
+
+TCommandHandle TRyndoLogUpload::AddReread(std::unique_ptr<TOvdCommand> command)
+{
+    return Rps.PollingManager ? Rps.AddCommand(std::move(command)) : TCommandHandle{0};
+}
+
+void TRyndoLogUpload::CancelReread(TCommandHandle handle)
+{
+    Rps.CancelCommand(handle);
 }
 
 void TRyndoLogUpload::UploadPass(bool checkMark)

@@ -9,6 +9,7 @@
 #include "devices/framework/OvdCommand.h"
 #include "devices/ryndo/common/RyndoElement.h"
 #include "mib/MibObjectList.h"
+#include "polling/LogNumbersReread.h"
 
 #include <QStringList>
 #include <cstdint>
@@ -77,7 +78,11 @@ public:
     void MibSpecAvailable() override;
     // The command is cancelled before the batch it reads into goes.
     void DestroyMibObjects() override;
-    void PollingDisabled() override { CancelUpload(); }
+    void PollingDisabled() override
+    {
+        FFirstRead = true;
+        CancelUpload();
+    }
     void RealTime1Available() override { ActiveRealtimeChanged(); }
     void RealTime1Changed() override { ActiveRealtimeChanged(); }
     // The last stored number read again from the database.
@@ -110,6 +115,10 @@ public:
     std::unique_ptr<TRyndoLogEntry> FMarkEntry;
     // Every cell of FEntries, in entry order: what the command reads.
     TMibObjectList FObjects;
+    // The numbers' second read, for the first read since polling started.
+    TLogNumbersReread FReread{[this](std::unique_ptr<TOvdCommand> command) { return AddReread(std::move(command)); },
+                              [this](TCommandHandle handle) { CancelReread(handle); }};
+    bool FFirstRead = true;
 
 protected:
     struct TIndexNames {
@@ -161,6 +170,9 @@ private:
     void UploadPass(bool checkMark = false);
     // The mark's record read again holds another time than when it was stored.
     bool MarkRecordChanged() const;
+    // Queues the numbers' second read (none while the device is not polled), or drops it.
+    TCommandHandle AddReread(std::unique_ptr<TOvdCommand> command);
+    void CancelReread(TCommandHandle handle);
     void DeviceCheck();
     void UploadEntriesSuccess(TCommandHandle handle);
     void UploadEntriesFailed(TCommandHandle handle);

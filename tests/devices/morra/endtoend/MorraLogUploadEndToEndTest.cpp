@@ -352,6 +352,49 @@ TEST_F(MorraLogUploadEndToEnd, UploadsSwitchedOnAfterRegistrationStart)
     rps.DisableComms();
 }
 
+// Data polls left to their timer, as in a plant: a unit known to this database has the records of
+// its logs stored within seconds of its registration, before its first data poll falls due, not two
+// data intervals later; the first timed data poll then stores nothing twice.
+TEST_F(MorraLogUploadEndToEnd, ARegisteredUnitsLogsAreStoredBeforeItsFirstTimedDataPoll)
+{
+    constexpr int kDataSeconds = 90;
+    TMorra& rps = StartMorra();
+    rps.PollingRates.SetProperties(
+        {.UseDefaults = false, .DataPollingEnabled = true, .DataInterval = kDataSeconds, .AlarmInterval = 3600});
+    GetRegisteredSerialStore().SetLastRegisteredSerialNumber(rps.RpsId, kMorraSerial);
+    const std::uint32_t start = DateTimeToUnixTime(NowDateTime()) - 100000;
+    for (int r = 0; r <= 14; ++r)
+        SetMorraEventRecord(*Device, *Spec, r, start + r, QByteArray("\x64", 1));
+    SetMorraEventLog(*Device, *Spec, 0, 14);
+    SetMorraDataLog(*Device, *Spec, QStringLiteral("lyfl"), 1, 0, 4);
+    for (int r = 0; r <= 4; ++r)
+        SetMorraDataRecord(*Device, *Spec, QStringLiteral("lyfl"), 1, r, start + r * 60);
+    rps.UploadLogSettings(TMorraUploadLog::EventLog).Enabled = true;
+    rps.UploadLogSettings(TMorraUploadLog::YearlyFloat).Enabled = true;
+    const QString events = QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE RpsID = %1 AND RecordNumber >= 0").arg(rps.RpsId);
+    // No poll timer fires while this waits.
+    ASSERT_TRUE(Register(rps)) << Trail(rps);
+    EXPECT_TRUE(WaitForIdleAnd(rps, [&] {
+        return Count(events) == 15 && Stored(rps.RpsId, ltYearlyFloat) == QStringList{"1|5|5|0|4"};
+    })) << UploaderTrail(rps) << " " << Count(events);
+    EXPECT_EQ(rps.EventlogElement->GetOutstanding(), 0);
+    EXPECT_EQ(rps.YearlyFloatLog->GetOutstanding(), 0);
+
+    // The first timed data poll: the timer of at most one interval from now.
+    int due = 0;
+    for (int ms : Timers.Running()) {
+        if (ms > (kDataSeconds - 30) * 1000 && ms <= kDataSeconds * 1000)
+            due = ms;
+    }
+    ASSERT_NE(due, 0) << ::testing::PrintToString(Timers.Running());
+    rps.LastPollTime = 0;
+    ASSERT_TRUE(Timers.Fire(due));
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return rps.LastPollTime != 0; })) << Trail(rps);
+    EXPECT_EQ(Count(events), 15);
+    EXPECT_EQ(Stored(rps.RpsId, ltYearlyFloat), QStringList{"1|5|5|0|4"});
+    rps.DisableComms();
+}
+
 // A Morra whose replies of its log numbers a faulty line or unit may change.
 class MorraFalseLogNumbers : public MorraLogUploadEndToEnd {
 protected:
@@ -495,6 +538,42 @@ TEST_F(MorraFalseLogNumbers, RandomFalseNumbersForAWhileThenASoundLineStoreEvery
     Rewrite = nullptr;
     ASSERT_TRUE(PollUntil(rps, [&] { return rps.EventlogElement->Uploader->LastNumber == held; })) << UploaderTrail(rps);
     EXPECT_EQ(EventNumbers(rps.RpsId), Range(0, held));
+    rps.DisableComms();
+}
+
+// A new unit asked for its whole event log, whose reply to one step of the search for where to start
+// fails: the search is asked again and every event it holds is stored; the mark is never set to its
+// newest record meanwhile.
+TEST_F(MorraFalseLogNumbers, ANewUnitsWholeEventLogIsStoredWhenOneSearchStepFails)
+{
+    GetAppConfig().GetIniFile().WriteInteger(kDataLogSection, QStringLiteral("Days of Eventlog to read for new Morra"),
+                                             36500);
+    TMorra& rps = StartMorra();
+    HoldEvents(0, 39, DateTimeToUnixTime(NowDateTime()) - 100000);
+    Device->OnReply = [this](QByteArray& reply) {
+        if (!Device->Log.isEmpty() && Rewrite)
+            Rewrite(Device->Log.last(), reply);
+    };
+    const QString stamp =
+        QStringLiteral("Read %1").arg(Spec->CreateTableCell(QStringLiteral("rel-Time-Stamp"), {0})->GetSpec()->DataId);
+    bool failed = false;
+    const auto forget = qScopeGuard([this] { Rewrite = nullptr; });
+    Rewrite = [&](const QString& asked, QByteArray& reply) {
+        // The device's "command failed" status in place of the first time stamp of the search.
+        if (asked == stamp && !std::exchange(failed, true))
+            reply = QByteArray(1, '\x01');
+    };
+    rps.UploadLogSettings(TMorraUploadLog::EventLog).Enabled = true;
+    ASSERT_TRUE(Register(rps)) << Trail(rps);
+    const QString mark = QStringLiteral("SELECT LatestEventlogNumber FROM Rps WHERE RpsID = %1").arg(rps.RpsId);
+    QStringList marks;
+    ASSERT_TRUE(PollUntil(rps, [&] {
+        marks << Rows(mark).value(0);
+        return EventNumbers(rps.RpsId) == Range(0, 39);
+    })) << UploaderTrail(rps) << " " << EventNumbers(rps.RpsId).join(", ").toStdString();
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(marks.mid(0, marks.size() - 1).contains(QStringLiteral("39"))) << marks.join(", ").toStdString();
+    EXPECT_EQ(rps.EventlogElement->GetOutstanding(), 0);
     rps.DisableComms();
 }
 
