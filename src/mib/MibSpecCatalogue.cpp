@@ -168,6 +168,16 @@ TMibSpec& TMibSpecCatalogue::LoadInterface(TMonitorType monitorType, int version
         {MonitorTypeName(monitorType), version, found}));
 }
 
+QString TMibSpecCatalogue::FileNameOf(const TMibObjectSpec& item) const
+{
+    for (const auto& [key, spec] : FSpecs) {
+        const TMibComponentSpec* found = spec->FindMibComponent(item.ComponentName);
+        if (found == &item || (spec->HasMibTableColumn(item.ComponentName) && &spec->GetColumnSpec(item.ComponentName) == &item))
+            return spec->FileName;
+    }
+    return {};
+}
+
 TMibType& TMibSpecCatalogue::BuiltInType(int type)
 {
     std::unique_ptr<TMibType>& slot = FBuiltInTypes.at(static_cast<size_t>(type));

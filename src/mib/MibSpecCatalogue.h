@@ -60,6 +60,8 @@ public:
     std::unique_ptr<TMibObject> CreateLiskoCurrentVersionObject();
 
     int GetSpecCount() const { return static_cast<int>(FSpecs.size()); }
+    // The name of the loaded interface file that holds this item or table column; empty when none does.
+    QString FileNameOf(const TMibObjectSpec& item) const;
 
     // Why an interface file may not hold this item: it answers to the data id and object id of a
     // built-in item of another name, so two objects would take one reply. Empty when it may.

@@ -169,7 +169,7 @@ protected:
     TCallbackCommsRecorder Comms;
     TCallbackRegistryRecorder Registry;
     TManualTimers Timers;
-    TMibSpecCatalogue Catalogue{SourcePath("data/interfaces/")};
+    TMibSpecCatalogue Catalogue{FixturesPath("link-interfaces/")};
     TRetryWindowLog Window;
     QStringList TraceLines;
     TUserMessageRecorder Messages;

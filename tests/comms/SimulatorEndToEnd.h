@@ -100,7 +100,7 @@ protected:
 
     static constexpr int kWaitMs = kEventBoundMs;
     TLiveTimers Timers;
-    TMibSpecCatalogue Catalogue{SourcePath("data/interfaces/")};
+    TMibSpecCatalogue Catalogue{FixturesPath("link-interfaces/")};
     TMibSpec* Spec = nullptr;
     std::unique_ptr<TDeviceSimulator> Device;
     std::unique_ptr<TPseudoTerminal> Pty;

@@ -283,7 +283,7 @@ protected:
     std::unique_ptr<TOvdPollingCoordinator> Coordinator;
     QStringList HostLog;
     QStringList Events;
-    TMibSpecCatalogue Interfaces{SourcePath("data/interfaces/")};
+    TMibSpecCatalogue Interfaces{FixturesPath("link-interfaces/")};
     TMibSpecCatalogue Fixtures{FixturesPath("interfaces/")};
     std::unique_ptr<TMibObject> Site;
     std::unique_ptr<TMibObject> Crc;

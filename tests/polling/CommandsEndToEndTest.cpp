@@ -116,7 +116,7 @@ protected:
     std::string Trail() const { return (Device->Log + HostLog + Events).join(" | ").toStdString(); }
 
     TLiveTimers Timers;
-    TMibSpecCatalogue Interfaces{SourcePath("data/interfaces/")};
+    TMibSpecCatalogue Interfaces{FixturesPath("link-interfaces/")};
     TMibSpecCatalogue Fixtures{FixturesPath("interfaces/")};
     std::unique_ptr<TDeviceSimulator> Device;
     std::unique_ptr<TCommandRps> Rps;

@@ -74,7 +74,7 @@ protected:
     std::string Trail() const { return (Rps->Log + Device->Log).join(" | ").toStdString(); }
 
     TLiveTimers Timers;
-    TMibSpecCatalogue DeviceCatalogue{SourcePath("data/interfaces/")};
+    TMibSpecCatalogue DeviceCatalogue{FixturesPath("link-interfaces/")};
     std::unique_ptr<TDeviceSimulator> Device;
     std::unique_ptr<TPollRps> Rps;
     std::unique_ptr<TMibObject> Version;

@@ -4,8 +4,58 @@
 #include "core/Translations.h"
 #include "core/UserMessages.h"
 #include "devices/framework/PolledValueFile.h"
+#include "mib/MibObject.h"
+#include "mib/MibObjectSpec.h"
+#include "mib/MibSpecCatalogue.h"
+#include "mib/MibTableType.h"
+
+#include <QDir>
 
 namespace ovd {
+namespace {
+
+// The last count dot-separated parts of an instance name: the indexes that go on the line.
+QStringView LastParts(QStringView instanceName, int count)
+{
+    qsizetype at = instanceName.size();
+    for (int found = 0; found < count; ++found) {
+        at = at > 0 ? instanceName.lastIndexOf(QLatin1Char('.'), at - 1) : -1;
+        if (at < 0)
+            return instanceName;
+    }
+    return instanceName.mid(at + 1);
+}
+
+const TMibTableColumnSpec* ColumnOf(const TMibObject& obj)
+{
+    const TMibObjectSpec* spec = obj.GetSpec();
+    const TMibTableColumnSpec* column = spec ? spec->AsTableColumn() : nullptr;
+    return column && column->TableType ? column : nullptr;
+}
+
+// Another cell of the list that goes on the line as the same instance as cell: both bound with
+// more indexes than the table gives, the leading ones differing.
+bool SharesItsInstance(const TMibObjectList& list, const TMibObject& cell, const TMibTableColumnSpec& column)
+{
+    // A block column's cells go by their last index alone.
+    const int sent = column.Block ? 1 : std::max(column.TableType->IndexColumnCount, 1);
+    const QString& name = cell.GetInstanceName();
+    if (QStringView(name).mid(column.ObjectId.size()).count(QLatin1Char('.')) <= sent)
+        return false;
+    const QStringView key = LastParts(name, sent);
+    int index = 0;
+    list.FindComponent(column.ComponentName, index);
+    for (; index < list.Count(); ++index) {
+        const TMibObject* other = list.GetMibObject(index);
+        if (other->GetSpec()->ComponentName.compare(column.ComponentName, Qt::CaseInsensitive) != 0)
+            break;
+        if (other != &cell && other->GetInstanceName() != name && LastParts(other->GetInstanceName(), sent) == key)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 QString UnsupportedInterfaceText(const QString& modelName, int version)
 {
@@ -16,6 +66,13 @@ QString UnsupportedInterfaceText(const QString& modelName, int version)
                  : TranslateFormat(QStringLiteral("OvidaneII does not support a %s of interface version %d, please "
                                                   "contact Velmark."),
                                    {modelName, version});
+}
+
+QString MissingInterfaceFileText(TMonitorType model, int version)
+{
+    return TranslateFormat(QStringLiteral("The interface file %s for the %s's interface version %d is not installed in %s."),
+                           {TMibSpecCatalogue::GetInterfaceFileName(model, version, false), MonitorTypeName(model),
+                            version, QDir::toNativeSeparators(GetMibSpecCatalogue().Directory)});
 }
 
 TPollingManager::TPollingManager()
@@ -37,6 +94,7 @@ TPollingManager::~TPollingManager()
 
 void TPollingManager::FreeMibObjects()
 {
+    FRefusedTables.clear();
     AlarmStateList->Clear();
     Config1List->Clear();
     Config2List->Clear();
@@ -113,10 +171,46 @@ TMibObjectList* TPollingManager::PollList(std::uint8_t pollKind) const
     }
 }
 
-void TPollingManager::RegisterPolledObject(std::uint8_t pollKind, TMibObject* obj)
+void TPollingManager::RegisterPolledObject(std::uint8_t pollKind, TMibObject* obj, const QString& deviceName)
 {
-    if (TMibObjectList* list = PollList(pollKind))
-        list->Add(obj);
+    TMibObjectList* list = PollList(pollKind);
+    if (!list)
+        return;
+    if (const TMibTableColumnSpec* column = obj ? ColumnOf(*obj) : nullptr) {
+        if (FRefusedTables.contains(column->TableType))
+            return;
+        // Two such cells in one request would fail every poll of the device.
+        if (SharesItsInstance(*list, *obj, *column)) {
+            RefuseTable(*column->TableType, *obj, deviceName);
+            return;
+        }
+    }
+    list->Add(obj);
+}
+
+void TPollingManager::RefuseTable(const TMibTableType& table, const TMibObject& cell, const QString& deviceName)
+{
+    FRefusedTables.insert(&table);
+    for (TMibObjectList* list : AllLists()) {
+        std::vector<const TMibObject*> cells;
+        for (int i = 0; i < list->Count(); ++i) {
+            const TMibObject* obj = list->GetMibObject(i);
+            if (const TMibTableColumnSpec* column = ColumnOf(*obj); column && column->TableType == &table)
+                cells.push_back(obj);
+        }
+        for (const TMibObject* obj : cells) {
+            int index = 0;
+            while (list->FindMibObject(*obj, index) && list->GetMibObject(index) == obj)
+                list->Release(obj);
+        }
+    }
+    QString file = GetMibSpecCatalogue().FileNameOf(*cell.GetSpec());
+    if (file.isEmpty())
+        file = QStringLiteral("?");
+    ShowNonModalUserMessage(TranslateFormat(
+        QStringLiteral("RPS '%s': the interface file %s gives two cells of \"%s\" the same instance, so its table "
+                       "is not polled. The RPS's other values are."),
+        {deviceName, file, cell.GetSpec()->ComponentName}));
 }
 
 std::array<TMibObjectList*, 8> TPollingManager::AllLists() const

@@ -15,10 +15,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 
 namespace ovd {
 
 class TCommsSettings;
+class TMibTableType;
 class TRps;
 
 // The device's identity, interface version, serial number or comms setting is not acceptable;
@@ -32,6 +34,9 @@ public:
 // The refusal of a device whose interface version has no installed file or is refused, naming its
 // model with the article the name takes ("a Kemba", "an Abrin").
 QString UnsupportedInterfaceText(const QString& modelName, int version);
+// The refusal of a device whose interface file is not installed, naming the file and the folder
+// where it was looked for.
+QString MissingInterfaceFileText(TMonitorType model, int version);
 
 // CheckIdentity: the device now reports another interface version than it was enabled with; its
 // polling restarts instead of the session failing.
@@ -123,8 +128,11 @@ public:
     void ClearAlarmReportFlagObject(std::uint64_t stamp);
 
     // Kinds 0 to 4 (top bit ignored); other kinds do nothing. An object the list holds already
-    // only gets one more reference.
-    void RegisterPolledObject(std::uint8_t pollKind, TMibObject* obj);
+    // only gets one more reference. A table cell that would go on the line as the same instance as
+    // another cell of the list (its interface file gives the table fewer indexes than the device
+    // binds it by) refuses its whole table, with a message naming the file, the item and the
+    // device: none of the table's cells is polled again, and the device's other objects are.
+    void RegisterPolledObject(std::uint8_t pollKind, TMibObject* obj, const QString& deviceName = {});
     // Drops one reference.
     void UnregisterPolledObject(std::uint8_t pollKind, TMibObject* obj);
     // The list of a poll kind (top bit ignored); null for other kinds.
@@ -152,6 +160,10 @@ public:
 
 private:
     std::array<TMibObjectList*, 8> AllLists() const;
+    void RefuseTable(const TMibTableType& table, const TMibObject& cell, const QString& deviceName);
+
+    // Tables refused by RegisterPolledObject, until the objects are freed.
+    std::set<const TMibTableType*> FRefusedTables;
 
     // Guards FAlarmReportFlagObject alone, which the next alarm poll writes to the device: a trap's
     // acknowledgement or the clearing of the device's report flag.

@@ -621,7 +621,7 @@ void TRps::ConfigCrcReset()
 void TRps::RegisterPolledObject(std::uint8_t pollKind, TMibObject* obj)
 {
     if (PollingManager)
-        PollingManager->RegisterPolledObject(pollKind, obj);
+        PollingManager->RegisterPolledObject(pollKind, obj, Name);
 }
 
 void TRps::UnregisterPolledObject(std::uint8_t pollKind, TMibObject* obj)

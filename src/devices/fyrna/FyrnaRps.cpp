@@ -27,21 +27,15 @@
 #include "devices/fyrna/FyrnaVoltages.h"
 #include "mib/MibSpecCatalogue.h"
 
+#include <QDir>
+
 namespace ovd {
 namespace {
 
 // The list version from which a Fyrna entry carries its two log elements.
 constexpr int kFirstListWithLogElements = 21;
 
-const QString kNoConfigFile = QStringLiteral(
-    "OvidaneII does not support a Fyrna with configuration interface version %d, please contact Velmark.");
-const QString kNoRealTimeFile = QStringLiteral(
-    "OvidaneII does not support a Fyrna with realtime interface version %d, please contact Velmark.");
-const QString kNoFiles = QStringLiteral(
-    "OvidaneII does not support a Fyrna with configuration and realtime interface versions %d and %d "
-    "respectively, please contact Velmark.");
-
-// Raises the refusal that names the missing interface files; nothing when both exist.
+// Raises the refusal that names the interface files not installed; nothing when both are.
 void CheckInterfaceFiles(int configVersion, int realTimeVersion)
 {
     const TMibSpecCatalogue& catalogue = GetMibSpecCatalogue();
@@ -49,10 +43,21 @@ void CheckInterfaceFiles(int configVersion, int realTimeVersion)
     const bool realTime = catalogue.InterfaceFileExists(TMonitorType::Fyrna, realTimeVersion, true);
     if (config && realTime)
         return;
+    const QString configFile = TMibSpecCatalogue::GetInterfaceFileName(TMonitorType::Fyrna, configVersion, false);
+    const QString realTimeFile = TMibSpecCatalogue::GetInterfaceFileName(TMonitorType::Fyrna, realTimeVersion, true);
+    const QString folder = QDir::toNativeSeparators(catalogue.Directory);
     if (!config && !realTime)
-        throw EDontLikeThoseMibObjects(TranslateFormat(kNoFiles, {configVersion, realTimeVersion}));
-    throw EDontLikeThoseMibObjects(!config ? TranslateFormat(kNoConfigFile, {configVersion})
-                                           : TranslateFormat(kNoRealTimeFile, {realTimeVersion}));
+        throw EDontLikeThoseMibObjects(TranslateFormat(
+            QStringLiteral("The interface files %s and %s for the Fyrna's configuration and real-time interface "
+                           "versions %d and %d are not installed in %s."),
+            {configFile, realTimeFile, configVersion, realTimeVersion, folder}));
+    throw EDontLikeThoseMibObjects(
+        !config ? TranslateFormat(QStringLiteral("The interface file %s for the Fyrna's configuration interface version %d "
+                                                 "is not installed in %s."),
+                                  {configFile, configVersion, folder})
+                : TranslateFormat(QStringLiteral("The interface file %s for the Fyrna's real-time interface version %d is "
+                                                 "not installed in %s."),
+                                  {realTimeFile, realTimeVersion, folder}));
 }
 
 std::optional<TPollingServices>& NextServices()

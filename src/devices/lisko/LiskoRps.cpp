@@ -188,7 +188,7 @@ void TLisko::ApplyIdentity(const TRpsIdentity& identity)
 {
     TMibSpecCatalogue& catalogue = GetMibSpecCatalogue();
     if (!catalogue.InterfaceFileExists(TMonitorType::Lisko, identity.Version, false))
-        throw EDontLikeThoseMibObjects(UnsupportedInterfaceText(MonitorTypeEnumName(TMonitorType::Lisko), identity.Version));
+        throw EDontLikeThoseMibObjects(MissingInterfaceFileText(TMonitorType::Lisko, identity.Version));
     try {
         InterfaceSpec = &catalogue.LoadInterface(TMonitorType::Lisko, identity.Version, false);
     } catch (const EDontLikeThoseMibObjects&) {

@@ -76,8 +76,10 @@ void TMiniRps::ApplyIdentity(const TRpsIdentity& identity)
     TInterfaceVersions rejected;
     GetRejectedInterfaceVersions(rejected);
     const bool refused = version >= 0 && version < static_cast<int>(rejected.size()) && rejected.test(static_cast<size_t>(version));
-    if (refused || !catalogue.InterfaceFileExists(model, version, false))
+    if (refused)
         throw EDontLikeThoseMibObjects(UnsupportedInterfaceText(MonitorTypeName(model), version));
+    if (!catalogue.InterfaceFileExists(model, version, false))
+        throw EDontLikeThoseMibObjects(MissingInterfaceFileText(model, version));
     if (Registered && version != Identity->Version)
         Registered = false;
     try {

@@ -80,26 +80,29 @@ TEST_F(FyrnaDevice, AnotherReleaseReplacesTheObjectWhichIsFreedLater)
     EXPECT_NE(next.Voltages->Object(TFyrnaVoltages::voSystemVoltage), nullptr);
 }
 
-TEST_F(FyrnaDevice, MissingInterfaceFilesRefuseTheDeviceNamingTheirVersions)
+TEST_F(FyrnaDevice, MissingInterfaceFilesRefuseTheDeviceNamingTheFilesAndWhereTheyWereLookedFor)
 {
     struct TCase {
         int ConfigVersion;
         int RealTimeVersion;
-        const char* Text;
+        QString Text;
     };
+    const QString folder = GetAppConfig().GetDataPath();
     const TCase cases[] = {
-        {55, 38, "OvidaneII does not support a Fyrna with configuration interface version 55, please contact Velmark."},
-        {50, 77, "OvidaneII does not support a Fyrna with realtime interface version 77, please contact Velmark."},
-        {55, 77, "OvidaneII does not support a Fyrna with configuration and realtime interface versions 55 and 77 "
-                 "respectively, please contact Velmark."},
+        {55, 38, "The interface file Fyrna-CONFIG-MIB-55 for the Fyrna's configuration interface version 55 is not "
+                 "installed in " + folder + "."},
+        {50, 77, "The interface file Fyrna-RTDB-MIB-77 for the Fyrna's real-time interface version 77 is not installed "
+                 "in " + folder + "."},
+        {55, 77, "The interface files Fyrna-CONFIG-MIB-55 and Fyrna-RTDB-MIB-77 for the Fyrna's configuration and "
+                 "real-time interface versions 55 and 77 are not installed in " + folder + "."},
     };
     TFyrna& rps = AddFyrna();
     for (const TCase& c : cases) {
         try {
             rps.ApplyIdentity(*Identity(c.ConfigVersion, c.RealTimeVersion));
-            ADD_FAILURE() << c.Text;
+            ADD_FAILURE() << c.Text.toStdString();
         } catch (const EDontLikeThoseMibObjects& e) {
-            EXPECT_EQ(e.Text(), QString::fromLatin1(c.Text));
+            EXPECT_EQ(e.Text(), c.Text);
         }
         EXPECT_EQ(rps.ConfigSpec, nullptr);
     }

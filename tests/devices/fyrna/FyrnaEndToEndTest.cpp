@@ -127,7 +127,8 @@ TEST_F(FyrnaPolling, AVersionWithoutInterfaceFilesFailsEnablingWithItsText)
     const int id = rps.RpsId;
     ASSERT_TRUE(Connect(rps));
     rps.EnableComms();
-    const QString text = QStringLiteral("OvidaneII does not support a Fyrna with configuration interface version 121");
+    const QString text = QStringLiteral("The interface file Fyrna-CONFIG-MIB-121 for the Fyrna's configuration interface "
+                                        "version 121 is not installed in ");
     EXPECT_TRUE(RunUntil([&] { return Machine(Listed(id)).LastErrorText.contains(text); })) << Trail(id);
     EXPECT_FALSE(Listed(id).Registered);
 }

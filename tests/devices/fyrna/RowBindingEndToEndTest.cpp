@@ -34,10 +34,12 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
         file.write(text.toLatin1());
     }
-    // The program's copy of an interface file with every table allowing rows 0..last.
+    // The program's copy of an interface file with every table allowing rows 0..last; one built
+    // from its source is copied from the source, read in the XML form.
     static void WidenTables(const QString& name, int last)
     {
-        QString text = Read(DataFile(name));
+        const QString source = SourcePath("tests/fixtures/interface-sources/") + name;
+        QString text = Read(QFile::exists(DataFile(name)) ? DataFile(name) : source);
         text.replace(QRegularExpression(QStringLiteral("indexType=\"Unsigned8\" minIndex=\"\\d+\" maxIndex=\"\\d+\"")),
                      QStringLiteral("indexType=\"Unsigned16\" minIndex=\"0\" maxIndex=\"%1\"").arg(last));
         Write(DataFile(name), text);

@@ -122,15 +122,15 @@ protected:
     {
         EventLogTest::SetUp();
         FreeMibSpecCatalogue();
-        // What scripts/run puts in a new data directory, and the Fyrna files the README has copied.
+        // What scripts/run puts in a new data directory (the release-2 Fyrna's files among them), and
+        // the release-4 Fyrna files the README has copied.
         const QString data = GetAppConfig().GetDataPath();
         const QString built = QDir::cleanPath(BuiltFixturesPath("../interfaces")) + QLatin1Char('/');
         for (const QString& file : QDir(SourcePath("data/interfaces")).entryList(QDir::Files))
             QFile::copy(SourcePath("data/interfaces/") + file, data + file);
         for (const QString& file : QDir(built).entryList({"*.bin"}))
             QFile::copy(built + file, data + file);
-        for (const char* file : {"Fyrna-CONFIG-MIB-60.xml", "Fyrna-RTDB-MIB-39.xml", "Fyrna-CONFIG-MIB-203.xml",
-                                 "Fyrna-RTDB-MIB-106.xml"}) {
+        for (const char* file : {"Fyrna-CONFIG-MIB-203.xml", "Fyrna-RTDB-MIB-106.xml"}) {
             QFile::remove(data + QLatin1String(file));
             QFile::copy(FixturesPath("interfaces/") + QLatin1String(file), data + QLatin1String(file));
         }

@@ -25,7 +25,7 @@
 namespace ovd::test {
 namespace {
 
-const char* const kUnsupportedText = "OvidaneII does not support a Lisko of interface version 3, please contact Velmark.";
+const char* const kMissingText = "The interface file Lisko-MIB-3 for the Lisko's interface version 3 is not installed in ";
 const char* const kMismatchText = "The CPU serial number of this RPS is not the same as the expected CPU serial number.";
 
 // Writes each hook it hears into the log, and raises in the one it is told to.
@@ -110,7 +110,7 @@ TEST_F(LiskoDevice, TheIdentityStepsLoadTheInterfaceBindTheElementsAndRefuseACha
         Manager().MibVersionsPolled();
         FAIL() << "version 3 accepted";
     } catch (const EDontLikeThoseMibObjects& e) {
-        EXPECT_EQ(e.Text(), kUnsupportedText);
+        EXPECT_EQ(e.Text(), kMissingText + GetAppConfig().GetDataPath() + ".");
     }
     EXPECT_EQ(Manager().SerialNumberList->Count(), 0);
 

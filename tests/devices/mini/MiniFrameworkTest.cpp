@@ -38,11 +38,14 @@ TEST_F(MiniRps, AppliesAnInstalledInterfaceAndRefusesOthers)
     Rps->Rejected.set(5);
     const QString unsupported =
         QStringLiteral("OvidaneII does not support a Belko of interface version %1, please contact Velmark.");
+    const QString missing = QStringLiteral("The interface file Belko-MIB-9 for the Belko's interface version 9 is not "
+                                           "installed in %1.")
+                                .arg(GetAppConfig().GetDataPath());
     const struct {
         int Version;
         QString Refusal;
     } cases[] = {
-        {9, unsupported.arg(9)},
+        {9, missing},
         {5, unsupported.arg(5)},
         {6, {}},
         {8, {}},

@@ -102,7 +102,7 @@ protected:
             RegisterRpsClass(t, [] { return std::make_unique<TTrapRps>(); });
         for (int variant = 0; variant < 4; ++variant)
             RegisterFyrnaRelease(variant, [] { return std::make_unique<TTrapRps>(); });
-        QFile::copy(SourcePath("data/interfaces/Fyrna-RTDB-MIB-14.xml"),
+        QFile::copy(FixturesPath("link-interfaces/Fyrna-RTDB-MIB-14.xml"),
                     Dir() + QStringLiteral("/Fyrna-RTDB-MIB-14.xml"));
         WriteFile(Dir() + QStringLiteral("/Hesta-MIB-30.xml"), AcknowledgementInterface());
         WriteFile(Dir() + QStringLiteral("/Kemba-MIB-30.xml"), AcknowledgementInterface());

@@ -1,5 +1,5 @@
-// The project's own Fyrna interface files load through the shared catalogue and hold the items
-// that the program binds by name.
+// The link tests' Fyrna interface files load through the shared catalogue and hold the
+// configuration-control, identity and trap items that the link and polling engine bind by name.
 
 #include "core/AppConfig.h"
 #include "mib/MibSpecCatalogue.h"
@@ -26,7 +26,7 @@ protected:
         for (const char* name : kFiles) {
             const QString target = GetAppConfig().GetDataPath() + QLatin1String(name);
             QFile::remove(target);
-            ASSERT_TRUE(QFile::copy(test::SourcePath("data/interfaces/") + QLatin1String(name), target));
+            ASSERT_TRUE(QFile::copy(test::FixturesPath("link-interfaces/") + QLatin1String(name), target));
         }
     }
 

@@ -248,7 +248,9 @@ TEST_F(LiskoEndToEnd, AVersionWithoutAnInterfaceFileFailsEnablingWithItsText)
 {
     Device->SetData(kLiskoVersionId, QByteArray(1, '\3'));
     TLisko& rps = AddLisko();
-    const QString text = QStringLiteral("OvidaneII does not support a Lisko of interface version 3, please contact Velmark.");
+    const QString text = QStringLiteral("The interface file Lisko-MIB-3 for the Lisko's interface version 3 is not installed "
+                                        "in %1.")
+                             .arg(GetAppConfig().GetDataPath());
     EXPECT_TRUE(RunUntil([&] { return Machine(rps).LastErrorText.contains(text); })) << Trail(rps);
     EXPECT_FALSE(rps.Registered);
 }
