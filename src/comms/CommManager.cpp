@@ -163,11 +163,17 @@ bool TCommManager::IsSameLine(const ICommsSettings& settings, const TConnection*
     // Asked at every session: the line's own fields are compared, the connection settings (which
     // read the proxy options from the configuration file) are not made.
     if (settings.GetLinkType() != ltEthernet || settings.GetProtocol() == cpSNMP
-        || GetAppConfig().GetTcpSimultaneousConnectionLimit() <= 0 || !connection
-        || connection->RpsId() == settings.GetRpsId())
+        || GetAppConfig().GetTcpSimultaneousConnectionLimit() <= 0 || !connection)
+        return true;
+    // The socket stays connected after its session: it is kept only for the host it was made for,
+    // which its own RPS may have been pointed away from meanwhile.
+    const TTcpLine wanted = settings.GetTcpLine();
+    if (connection->RemoteEnd().Tcp != wanted)
+        return false;
+    if (connection->RpsId() == settings.GetRpsId())
         return true;
     const ICommsSettings* other = FRpsLookup ? FRpsLookup(connection->RpsId()) : nullptr;
-    return other && other->GetTcpLine() == settings.GetTcpLine();
+    return other && other->GetTcpLine() == wanted;
 }
 
 void TCommManager::OpenLayers(TPort& port, const ICommsSettings& settings, std::unique_ptr<TConnection>& connection,

@@ -331,7 +331,8 @@ bool TPort::CallbackArrived(int rpsId)
     if (waiting) {
         result = waiting->Settings().GetRpsId() == rpsId && State().CanTakeCallback();
         if (result) {
-            FConnection->SetRpsId(rpsId);
+            // The answered call is the RPS's own line from now on, for its next requests too.
+            FConnection->SetOpenedFor(waiting->Settings().GetConnectionSettings());
         } else {
             const auto onError = waiting->OnError;
             FQueue->Delete(FWaitingRequestId);

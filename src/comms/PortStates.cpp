@@ -331,7 +331,9 @@ void TPSOpen::ProcessRequest(TRequest& request)
         port.Connection()->HardDisconnect();
         return;
     }
-    if (request.Settings().GetRpsId() == port.Connection()->RpsId()) {
+    // An RPS pointed elsewhere since the link was opened is connected afresh, as another RPS is.
+    const TConnection& link = *port.Connection();
+    if (request.Settings().GetRpsId() == link.RpsId() && request.Settings().GetRemoteEnd() == link.RemoteEnd()) {
         RunOnOpenLink();
         return;
     }

@@ -92,6 +92,59 @@ TEST_F(PortTest, ARequestForAnotherRpsClosesTheLinkAndReconnects)
     EXPECT_EQ(Take(), QStringList{"Get 1"});
 }
 
+// The open link of an RPS is kept for its next request only while its settings still name the
+// same remote end: one pointed elsewhere meanwhile (another address on a serial line, another host
+// on a TCP line, another number on a modem) is connected afresh, as another RPS would be.
+TEST_F(PortTest, ARequestOfAnRpsPointedElsewhereClosesItsOpenLinkAndReconnects)
+{
+    struct TCase {
+        const char* Name;
+        TLinkType Link;
+        std::function<void(TTestSettings&)> Repoint;
+    };
+    const TCase cases[] = {
+        {"unchanged", ltDirect, nullptr},
+        {"serial address", ltDirect, [](TTestSettings& s) { s.Address = QStringLiteral("2"); }},
+        {"TCP host", ltEthernet, [](TTestSettings& s) { s.IpHost = QStringLiteral("10.0.0.2"); }},
+        {"TCP port", ltEthernet, [](TTestSettings& s) { s.IpPort = QStringLiteral("4002"); }},
+        {"modem number", ltTapiModem, [](TTestSettings& s) { s.PhoneNumber = QStringLiteral("5552"); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestSettings rps(20, QStringLiteral("LINE-%1").arg(c.Name), c.Link);
+        rps.IpHost = QStringLiteral("10.0.0.1");
+        rps.IpPort = QStringLiteral("4001");
+        rps.PhoneNumber = QStringLiteral("5551");
+        Read(rps);
+        Pump();
+        World.Link->Up();
+        World.App->Done();
+        ASSERT_EQ(StateOf(rps), "TPSOpen");
+        Take();
+        if (c.Repoint)
+            c.Repoint(rps);
+        Read(rps);
+        Pump();
+        if (!c.Repoint) {
+            EXPECT_EQ(Take(), QStringList{"Get 1"});
+            World.App->Done();
+            continue;
+        }
+        EXPECT_EQ(Take(), QStringList{"Disconnect"});
+        EXPECT_EQ(StateOf(rps), "TPSClosingForNewRps");
+        World.Link->Down();
+        Pump();
+        // A TCP link also lets go of its socket, which outlives the session.
+        const QStringList reopened = Take();
+        ASSERT_FALSE(reopened.isEmpty());
+        EXPECT_EQ(reopened.last(), "Open 20");
+        EXPECT_EQ(reopened.contains("Reset link"), c.Link == ltEthernet) << reopened.join(", ").toStdString();
+        World.Link->Up();
+        EXPECT_EQ(Take(), QStringList{QStringLiteral("Get ") + rps.Address});
+        World.App->Done();
+    }
+}
+
 // Each failure of a plain read, and what the caller hears of it.
 TEST_F(PortTest, FailuresOfAPlainReadReachTheCallerWrapped)
 {

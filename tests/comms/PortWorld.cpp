@@ -39,7 +39,7 @@ void TScriptedLink::HardDisconnect()
 
 void TScriptedLink::ConnectOpenDevice(const TConnectionSettings& settings)
 {
-    SetRpsId(settings.RpsId);
+    SetOpenedFor(settings);
     FWorld.Log << QStringLiteral("ConnectOpenDevice %1").arg(settings.Address);
 }
 

@@ -53,6 +53,8 @@ public:
         s.Baud = kBaud;
         s.TelnetProcessing = Telnet;
         s.PollByCallback = PollByCallback;
+        s.PhoneNumber = PhoneNumber;
+        s.Protocol = Protocol;
         return s;
     }
     void ChangeProtocol(TCommProtocol protocol, TMonitorType model, const QString& address) override
@@ -71,6 +73,7 @@ public:
     QString IpHost;
     QString IpPort;
     QString Port;
+    QString PhoneNumber;
     bool Telnet = false;
     bool PollByCallback = false;
 };

@@ -139,9 +139,11 @@ bool TRPSCommsPropertiesForm::ValidatePage()
     if (!TRPSPropertiesForm::ValidatePage())
         return false;
     // New settings for a device that is still polling wait until it has stopped: its requests are
-    // found by the line they were queued on.
+    // found by the line they were queued on. Left enabled, it starts again on them once they are
+    // stored, so that a new line or a cleared serial number is polled at once, not at the next
+    // time its comms are turned off and on.
     const TRps* rps = Rps();
-    if (FSettingsEdited && !CommsEnabledChoice() && rps && (rps->CommsEnabled || rps->Stopping)
+    if (FSettingsEdited && rps && (rps->CommsEnabled || rps->Stopping)
         && !DisableCommsBeforeStoring()) {
         GetUserMessageSink()->ShowModalMessage(
             TranslateText(QStringLiteral("The device is stopping its communications. Its new comms settings can be "

@@ -29,6 +29,7 @@ public:
         const TConnectionSettings s = GetConnectionSettings();
         return {s.IpHost, s.IpPort, s.TelnetProcessing};
     }
+    virtual TRemoteEnd GetRemoteEnd() const { return RemoteEndOf(GetConnectionSettings()); }
     // Switches the settings to another protocol stack with that stack's model and address (a
     // callback listener that finds the caller speaks the other protocol).
     virtual void ChangeProtocol(TCommProtocol protocol, TMonitorType monitorType, const QString& address) = 0;

@@ -26,6 +26,13 @@ public:
     const QString& PortKey() const { return FPortKey; }
     int RpsId() const { return FRpsId; }
     void SetRpsId(int rpsId) { FRpsId = rpsId; }
+    // The remote end the link was last opened for.
+    const TRemoteEnd& RemoteEnd() const { return FRemoteEnd; }
+    void SetOpenedFor(const TConnectionSettings& settings)
+    {
+        FRpsId = settings.RpsId;
+        FRemoteEnd = RemoteEndOf(settings);
+    }
 
     virtual TDevice* GetDevice() const { return nullptr; }
     // The device with shared ownership, for carrying it over to another connection.
@@ -37,7 +44,7 @@ public:
     virtual bool AutoDisconnects() const;
     // Creates the device when there is none, configures, opens and connects it; ends in
     // OnConnected, OnError or OnClosed.
-    virtual void Open(const TConnectionSettings& settings) { FRpsId = settings.RpsId; }
+    virtual void Open(const TConnectionSettings& settings) { SetOpenedFor(settings); }
     // Orderly disconnect; ends in OnClosed.
     virtual void Disconnect() = 0;
     // Abandons a connect in progress; no event follows.
@@ -65,6 +72,7 @@ protected:
 private:
     QString FPortKey;
     int FRpsId = 0;
+    TRemoteEnd FRemoteEnd;
 };
 
 }  // namespace ovd

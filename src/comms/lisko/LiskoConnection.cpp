@@ -250,7 +250,7 @@ void TLiskoConnection::Open(const TConnectionSettings& settings)
 
 void TLiskoConnection::ConnectOpenDevice(const TConnectionSettings& settings)
 {
-    SetRpsId(settings.RpsId);
+    SetOpenedFor(settings);
     int address = 0;
     try {
         address = StrToSignedInt(settings.Address);

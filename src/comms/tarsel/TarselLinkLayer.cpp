@@ -166,7 +166,7 @@ void TTarselLinkLayer::Open(const TConnectionSettings& settings)
 
 void TTarselLinkLayer::ConnectOpenDevice(const TConnectionSettings& settings)
 {
-    SetRpsId(settings.RpsId);
+    SetOpenedFor(settings);
     ReportingOpenFailures([&] {
         // A modem opened by answering a call never went through Open.
         if (FDevice)

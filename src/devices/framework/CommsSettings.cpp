@@ -226,7 +226,25 @@ TConnectionSettings TCommsSettings::GetConnectionSettings() const
     s.PhoneNumber = PhoneNumber;
     s.Script = ModemScript;
     s.PollByCallback = PollByCallback;
+    s.Protocol = Protocol;
     return s;
+}
+
+TRemoteEnd TCommsSettings::GetRemoteEnd() const
+{
+    // Asked at every session on an open link: the proxy options are not read.
+    TConnectionSettings s;
+    s.Protocol = Protocol;
+    s.LinkType = LinkType;
+    s.Address = Address;
+    s.IpHost = GetIpHost();
+    s.IpPort = IpPort;
+    s.TelnetProcessing = Telnet;
+    s.Port = Port;
+    s.Baud = static_cast<int>(BaudRate);
+    s.ModemName = ModemName;
+    s.PhoneNumber = PhoneNumber;
+    return RemoteEndOf(s);
 }
 
 QString TCommsSettings::GetLinkDescription() const

@@ -62,6 +62,7 @@ public:
     TLinkType GetLinkType() const override { return LinkType; }
     bool PollsByCallback() const override { return PollByCallback; }
     TTcpLine GetTcpLine() const override { return {GetIpHost(), IpPort, Telnet}; }
+    TRemoteEnd GetRemoteEnd() const override;
     void ChangeProtocol(TCommProtocol protocol, TMonitorType monitorType, const QString& address) override;
 
     QString GetModemName() const { return ModemName; }

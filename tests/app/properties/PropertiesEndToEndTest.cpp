@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace ovd::test {
 namespace {
@@ -115,6 +116,43 @@ TEST_F(PropertiesEndToEnd, SettingsConfirmedWithCommsOffAreSavedReadBackAndPolle
     EXPECT_EQ(Rps->Element().Output->GetIntegerValue(), 5320);
     EXPECT_EQ(Rps->PollingRates.GetAlarmPollInterval(), 45);
     EXPECT_EQ(Rps->PollingRates.GetDataPollInterval(), 150);
+}
+
+// The controller of a polling device is replaced; the operator, comms left enabled, clears the
+// expected serial number in the dialog (the fields open while "False" is chosen) and confirms with
+// "True" chosen again: the device starts afresh on the new settings and registers the new controller.
+TEST_F(PropertiesEndToEnd, AReplacedControllerRegistersOnceItsSerialNumberIsClearedWithCommsLeftOn)
+{
+    Rps->CommsSettings->Port = Pty->SlaveName();
+    Rps->CommsSettings->Address = QString::number(kDeviceAddress);
+    Rps->EnableComms();
+    ASSERT_TRUE(Wait([&] { return Rps->Registered; })) << Trail();
+    ASSERT_EQ(Rps->LastSerialNumber, "BK-0001");
+
+    Device->SetData(kMiniSerialId, QByteArray("BK-0002").leftJustified(16, '\0'));
+    Rps->PollDataNow();
+    ASSERT_TRUE(Wait([&] { return Rps->StatusText.contains(QStringLiteral("CPU serial number")); })) << Trail();
+
+    auto form = DialogFor(NodeFor<TBelkoNode>(*Rps, QStringLiteral("Mini")));
+    auto& comms = PageOf<TRPSCommsPropertiesForm>(*form);
+    TCommsSettingsFrame& frame = *comms.CSFrame;
+    comms.CommsEnabledComboBox->setCurrentIndex(1);
+    ASSERT_TRUE(frame.ExpectedSerialNumberEdit->isEnabled());
+    frame.ExpectedSerialNumberEdit->selectAll();
+    QTest::keyClick(frame.ExpectedSerialNumberEdit, Qt::Key_Delete);
+    ASSERT_TRUE(frame.ExpectedSerialNumberEdit->text().isEmpty());
+    comms.CommsEnabledComboBox->setCurrentIndex(0);
+    form->okButton->click();
+    // A device still stopping its polling asks for OK again once it has stopped.
+    if (form->ApplyButton->isEnabled()) {
+        ASSERT_TRUE(Wait([&] { return !Rps->Stopping; })) << Trail();
+        form->okButton->click();
+    }
+    ASSERT_EQ(form->result(), mrOk) << Messages.Entries.size();
+    EXPECT_TRUE(Rps->CommsEnabled);
+    ASSERT_TRUE(Wait([&] { return Rps->Registered && Rps->LastSerialNumber == "BK-0002"; })) << Trail();
+    EXPECT_EQ(Rps->CommsSettings->ExpectedSerialNumber, "BK-0002");
+    EXPECT_FALSE(Rps->StatusText.contains(QStringLiteral("CPU serial number"))) << Trail();
 }
 
 }  // namespace

@@ -538,6 +538,40 @@ TEST_P(HeldAlarmsEndToEnd, ADeviceWhoseControllerIsReplacedShowsTheNewController
     ClearThenRaiseLater(id, second);
 }
 
+// In a plant of more TCP devices than the connection limit, a device re-pointed at a controller
+// whose address falls on its old one's line registers with that controller and shows what it holds:
+// the socket to the old controller is not kept for it.
+TEST_P(HeldAlarmsEndToEnd, ADevicePointedAtAnAddressOnItsOldLineRegistersWithThatController)
+{
+    const int limit = GetAppConfig().GetTcpSimultaneousConnectionLimit();
+    ASSERT_GT(limit, 0);
+    ResetConnectionLimitHosts();
+    TController& first = Serve(1);
+    const int id = PlacePolled(first);
+    ASSERT_NE(id, 0);
+    const QString firstSerial = Listed(id).LastSerialNumber;
+    const QString line = Listed(id).CommsSettings->GetPortKey();
+
+    // The other addresses of the plant take the other lines, so that the next one shares the first's.
+    for (int n = 1; n < limit; ++n) {
+        TCommsSettings other(Family().Model, 0);
+        other.LinkType = ltEthernet;
+        other.IpHost = QStringLiteral("192.0.2.%1").arg(n);
+        other.IpPort = QStringLiteral("4001");
+        other.GetPortKey();
+    }
+    TController& second = Serve(2);
+    Type(second, Family().First);
+    SetComms(id, first.Port, false);
+    SetComms(id, second.Port, true, true);
+    ASSERT_EQ(Listed(id).CommsSettings->GetPortKey(), line);
+    ASSERT_TRUE(WaitForRegistered(id)) << Trail(id);
+    ASSERT_NE(Listed(id).LastSerialNumber, firstSerial) << Trail(id);
+    ASSERT_TRUE(PollAlarmsOnce(id, second)) << Trail(id);
+    EXPECT_EQ(Listed(id).CommsSettings->ExpectedSerialNumber, Listed(id).LastSerialNumber);
+    EXPECT_TRUE(Shown(id, Family().FirstShown));
+}
+
 // "Refresh Alarms" asked as a data poll ends the alarm part of its session, whose read of the alarm
 // state came before an alarm the controller then raised: the alarms are read again.
 TEST_P(HeldAlarmsEndToEnd, AnAlarmRefreshAskedAsADataPollEndsItsAlarmPartReadsTheAlarmsAgain)
