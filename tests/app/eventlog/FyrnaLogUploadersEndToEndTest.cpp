@@ -10,6 +10,7 @@
 #include "devices/framework/RegisteredSerialStore.h"
 #include "devices/fyrna/FyrnaLogUploaderStates.h"
 #include "devices/framework/FalseLogNumbers.h"
+#include "db/facade/FullDiskDatabase.h"
 
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -414,6 +415,13 @@ protected:
             return;
         qToBigEndian(value, reply.data() + at);
     }
+    // A real-time poll, until its session closes; the uploaders and the writer may still be busy.
+    bool PollOnce()
+    {
+        const qsizetype sessions = Device->Log.count(QStringLiteral("Close"));
+        Listed(Id).PollDataNow();
+        return WaitForIdle(Id, [&](TFyrna&) { return Device->Log.count(QStringLiteral("Close")) > sessions; });
+    }
     // Sees each reply with the request it answers.
     std::function<void(const QString& asked, QByteArray& reply)> Rewrite;
 };
@@ -607,6 +615,63 @@ TEST_F(FyrnaFalseLogNumbers, ARunThatStoredNothingIsTakenUpAgain)
         EXPECT_EQ(rows.count(kClearedNumber), 120);
         EXPECT_EQ(rows.mid(rows.count(kClearedNumber)), Range(2, 40));
         EXPECT_EQ(StoredLatest(dataLog), 40);
+        Listed(Id).RemoveObserver(Observer.get());
+        Observer.reset();
+        Listed(Id).DisableComms();
+        GetRpsList().DeleteRps(Id);
+    }
+}
+
+// The disk fills under the database while the controller gains records, and once it is freed the
+// writer is slower than the upload while it writes what waited: no record the controller holds is
+// given up, and each is stored once when the writer has room again.
+TEST_F(FyrnaFalseLogNumbers, AFullDiskGivesUpNoRecordTheDeviceHoldsAndEachIsStoredOnce)
+{
+    TFullDisk disk(64 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    ASSERT_TRUE(MoveDatabaseOnto(disk, FPath, [this](const QString& path) { Configure(true, path); }))
+        << GetDBAccess().GetErrorText().toStdString();
+    TDBQueuer& db = GetDBQueuer();
+    for (const bool dataLog : {false, true}) {
+        SCOPED_TRACE(dataLog ? "data" : "events");
+        Rewrite = nullptr;
+        StartLog(dataLog, 30);
+        ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+        ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+        ASSERT_EQ(Numbers(dataLog), Range(11, 30));
+
+        db.MaxWaitingLogItems = 20;
+        const auto restoreRoom = qScopeGuard([&db] { db.MaxWaitingLogItems = kMaxWaitingLogItems; });
+        ASSERT_TRUE(disk.Fill());
+        LogFillerAlarms(2000);
+        ASSERT_TRUE(WaitFor([&] { return db.KeepingLogItems(); }));
+        Hold(dataLog, 0, 60);
+        ASSERT_TRUE(PollOnce()) << Trail(Id);
+
+        // Once the disk is freed the writer, held behind a full queue, is slower than the upload.
+        TWriterHeldBehindAFullQueue writer;
+        disk.Free();
+        ASSERT_TRUE(ReconnectTimer);
+        ReconnectTimer->Fire();
+        ASSERT_TRUE(db.IsDatabaseReady()) << GetDBAccess().GetErrorText().toStdString();
+        ASSERT_TRUE(WaitFor([&] { return writer.Held(); }));
+        Hold(dataLog, 0, 90);
+        for (int poll = 0; poll < 3; ++poll)
+            ASSERT_TRUE(PollOnce()) << "poll " << poll << ": " << Trail(Id);
+
+        writer.Release();
+        WaitForWriter();
+        ASSERT_TRUE(WaitFor([&] { return !db.KeepingLogItems(); }));
+        // The run the freed writer lets go on keeps its session; a poll asked meanwhile would wait
+        // behind that hold until it times out.
+        ASSERT_TRUE(WaitForIdle(Id, [&](TFyrna&) {
+            return !Element(dataLog).AutomaticUploader->IsBusy() && GetDBThreadedAccess().IsDrained();
+        })) << Trail(Id);
+        for (int poll = 0; poll < 3; ++poll)
+            ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+        EXPECT_EQ(Numbers(dataLog), Range(11, 90));
+        EXPECT_EQ(StoredLatest(dataLog), 90);
         Listed(Id).RemoveObserver(Observer.get());
         Observer.reset();
         Listed(Id).DisableComms();
