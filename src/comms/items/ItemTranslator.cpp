@@ -1,5 +1,6 @@
 #include "comms/items/ItemTranslator.h"
 
+#include "mib/InstanceName.h"
 #include "mib/MibObject.h"
 #include "mib/MibObjectList.h"
 #include "mib/MibTableType.h"
@@ -38,19 +39,6 @@ char* KeyText(int value, char* end)
     if (value < 0)
         *--at = '-';
     return at;
-}
-
-// The last count dot-separated components of an instance name, dots between them: the whole
-// name when it has no more.
-QStringView LastComponents(QStringView instanceName, int count)
-{
-    qsizetype at = instanceName.size();
-    for (int found = 0; found < count; ++found) {
-        at = at > 0 ? instanceName.lastIndexOf(QLatin1Char('.'), at - 1) : -1;
-        if (at < 0)
-            return instanceName;
-    }
-    return instanceName.mid(at + 1);
 }
 
 int IndexColumnCount(const TMibObject& item)
@@ -205,7 +193,7 @@ bool TItemTranslator::SameCommandInstance(const TMibObject& a, const TMibObject&
     if (!IsTableColumn(a))
         return true;
     const int n = IndexColumnCount(a);
-    return n <= 0 || LastComponents(a.GetInstanceName(), n) == LastComponents(b.GetInstanceName(), n);
+    return n <= 0 || LastInstanceComponents(a.GetInstanceName(), n) == LastInstanceComponents(b.GetInstanceName(), n);
 }
 
 int TItemTranslator::RowIndex(const QString& instanceName)

@@ -7,24 +7,13 @@
 #include "mib/MibObject.h"
 #include "mib/MibObjectSpec.h"
 #include "mib/MibSpecCatalogue.h"
+#include "mib/InstanceName.h"
 #include "mib/MibTableType.h"
 
 #include <QDir>
 
 namespace ovd {
 namespace {
-
-// The last count dot-separated parts of an instance name: the indexes that go on the line.
-QStringView LastParts(QStringView instanceName, int count)
-{
-    qsizetype at = instanceName.size();
-    for (int found = 0; found < count; ++found) {
-        at = at > 0 ? instanceName.lastIndexOf(QLatin1Char('.'), at - 1) : -1;
-        if (at < 0)
-            return instanceName;
-    }
-    return instanceName.mid(at + 1);
-}
 
 const TMibTableColumnSpec* ColumnOf(const TMibObject& obj)
 {
@@ -42,14 +31,14 @@ bool SharesItsInstance(const TMibObjectList& list, const TMibObject& cell, const
     const QString& name = cell.GetInstanceName();
     if (QStringView(name).mid(column.ObjectId.size()).count(QLatin1Char('.')) <= sent)
         return false;
-    const QStringView key = LastParts(name, sent);
+    const QStringView key = LastInstanceComponents(name, sent);
     int index = 0;
     list.FindComponent(column.ComponentName, index);
     for (; index < list.Count(); ++index) {
         const TMibObject* other = list.GetMibObject(index);
         if (other->GetSpec()->ComponentName.compare(column.ComponentName, Qt::CaseInsensitive) != 0)
             break;
-        if (other != &cell && other->GetInstanceName() != name && LastParts(other->GetInstanceName(), sent) == key)
+        if (other != &cell && other->GetInstanceName() != name && LastInstanceComponents(other->GetInstanceName(), sent) == key)
             return true;
     }
     return false;

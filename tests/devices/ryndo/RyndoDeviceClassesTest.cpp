@@ -92,6 +92,15 @@ TEST_F(RyndoDeviceClasses, EachModelRefusesItsRejectedVersionsAndThoseWithoutAnI
             EXPECT_EQ(rps.Identity->Version, c.version) << label.toStdString();
         } catch (const EDontLikeThoseMibObjects& e) {
             EXPECT_FALSE(c.accepted) << label.toStdString();
+            if (c.servedFrom == 0) {
+                // A version the model takes, whose file is simply not there: the file is named.
+                EXPECT_TRUE(e.Text().startsWith(QStringLiteral("The interface file %1-MIB-%2 for the %1's interface version %2 "
+                                                               "is not installed in ")
+                                                    .arg(MonitorTypeName(c.model))
+                                                    .arg(c.version)))
+                    << e.Text().toStdString();
+                continue;
+            }
             // "an Eskel", "a Kemba".
             const char* article = c.model == Eskel || c.model == Eskel_00c ? "an" : "a";
             EXPECT_EQ(e.Text(), QStringLiteral("OvidaneII does not support %1 %2 of interface version %3, please contact "
