@@ -229,6 +229,64 @@ TEST_F(FyrnaLogUploadersEndToEnd, PollsGoOnWhileTheDatabaseIsOffFromTheFirstPoll
     EXPECT_EQ(StoredLatest(false), 530);
 }
 
+// A restart with the database on: the controller the database knows keeps its stored marks through
+// registration, so the records it made while the program was away are read, not passed over.
+TEST_F(FyrnaLogUploadersEndToEnd, AKnownControllerAfterARestartHasItsNewRecordsRead)
+{
+    Hold(false, 500, 510);
+    Hold(true, 40, 45);
+    IRegisteredSerialStore* const fixtureStore = SetRegisteredSerialStore(&FacadeRegisteredSerialStore());
+    const auto restoreStore = qScopeGuard([fixtureStore] { SetRegisteredSerialStore(fixtureStore); });
+    // The earlier run.
+    Register(false);
+    const QString serial = GetRegisteredSerialStore().GetLastRegisteredSerialNumber(Id);
+    const QString version = GetRegisteredSerialStore().GetLastRegisteredAppVersion(Id);
+    ASSERT_FALSE(serial.isEmpty() || serial == QLatin1String("-1") || version.isEmpty());
+    Listed(Id).RemoveObserver(Observer.get());
+    Observer.reset();
+    Listed(Id).DisableComms();
+    GetRpsList().DeleteRps(Id);
+
+    // This run: the same controller listed again with automatic upload on, as the list file keeps it.
+    TFyrna& rps = AddFyrna();
+    Id = rps.RpsId;
+    QStringList earlier{QStringLiteral("INSERT INTO Rps (RpsID, Name, LastRegisteredSerialNumber, LastRegisteredAppVersion, "
+                                       "LatestEventlogNumber, LatestDatalogNumber) VALUES (%1, 'Fyrna', '%2', '%3', 510, 45)")
+                            .arg(Id)
+                            .arg(serial, version)};
+    for (int n : Range(502, 510))
+        earlier << QStringLiteral("INSERT INTO EventLog (RpsID, theTimeStamp, EventTypeID, RecordNumber) "
+                                  "VALUES (%1, CURRENT_TIMESTAMP, 20, %2)")
+                       .arg(Id)
+                       .arg(n);
+    for (int n : Range(42, 45))
+        earlier << QStringLiteral("INSERT INTO DataLog (RpsID, theTimeStamp, DataSourceID, RecordNumber) "
+                                  "VALUES (%1, CURRENT_TIMESTAMP, 2, %2)")
+                       .arg(Id)
+                       .arg(n);
+    RunStatements(FPath, earlier);
+    // Records made while the program was away.
+    Hold(false, 500, 530);
+    Hold(true, 40, 52);
+    rps.PollingRates.SetProperties({.UseDefaults = false, .DataPollingEnabled = true, .DataInterval = 90, .AlarmInterval = 3600});
+    rps.EventLog->EnableAutomatic();
+    rps.DataLog->EnableAutomatic();
+    ASSERT_TRUE(Connect(rps));
+    rps.EnableComms();
+    // No poll timer fires while this waits: the data poll that follows registration reads them.
+    ASSERT_TRUE(WaitForIdle(Id, [&](TFyrna& r) {
+        return r.Registered && Element(false).GetLastUploadedNumber() == 530 && Element(true).GetLastUploadedNumber() == 52
+            && Element(false).AutomaticUploader->GetState().Name() == std::string("TASIdle")
+            && Element(true).AutomaticUploader->GetState().Name() == std::string("TASIdle");
+    })) << Trail(Id);
+    WaitForWriter();
+    EXPECT_EQ(Numbers(false), Range(502, 530));
+    EXPECT_EQ(StoredLatest(false), 530);
+    EXPECT_EQ(Numbers(true), Range(42, 52));
+    EXPECT_EQ(StoredLatest(true), 52);
+    EXPECT_EQ(Device->Log.count(QStringLiteral("Read %1").arg(kEventLogId)), 20) << Trail(Id);
+}
+
 // Stopping ends a run where it is: the session closes and nothing more is read or stored; a
 // restart of the automatic uploader skips the outstanding records.
 TEST_F(FyrnaLogUploadersEndToEnd, StopAndRestartEndTheRunAndLetTheSessionClose)
