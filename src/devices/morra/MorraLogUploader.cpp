@@ -284,9 +284,9 @@ void TMorraDatalogUploader::RestartFromEarliest(int mark)
 {
     if (Kind.LogType == ltOVD2Logged)
         GetMorraLogStore().ClearEventNumbers(Morra.RpsId);
-    Exception fault(Format("Morra %d: the %s holds another record %d than the one stored; it restarted and "
-                           "is read from its earliest record",
-                           {Morra.RpsId, GetDescription(), mark}));
+    Exception fault(Format("Morra %d: record %d of the %s holds another time than when it was stored; the "
+                           "log restarted and is read from its earliest record",
+                           {Morra.RpsId, mark, GetDescription()}));
     WriteFaultReport(fault);
     LastNumber = morralog::BeforeEarliest(Earliest(), Latest());
     MarkNumber = -1;
