@@ -48,6 +48,13 @@ TDateTime TMorraLogEntry::GetTimeStamp() const
     return Morra.ClockPart() ? Morra.ClockPart()->GetTimeStamp(*TimeStamp) : TimeStamp->GetDateTimeValue();
 }
 
+std::optional<QByteArray> TMorraLogEntry::GetRawTimeStamp() const
+{
+    if (!TimeStamp || !TimeStamp->GetValueIsSet())
+        return std::nullopt;
+    return TimeStamp->GetRawValue();
+}
+
 void TMorraLogEntry::AddMibObjects(TMibObjectList& list) const
 {
     for (const auto& obj : FObjects)

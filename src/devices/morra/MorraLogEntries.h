@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ovd {
@@ -41,6 +42,8 @@ public:
 
     // The unit's time stamp, converted by its clock.
     TDateTime GetTimeStamp() const;
+    // The time stamp as the unit sent it; none when it was not read.
+    std::optional<QByteArray> GetRawTimeStamp() const;
     // The cells in the order they were made.
     void AddMibObjects(TMibObjectList& list) const;
 

@@ -180,6 +180,8 @@ void TMorraDatalogUploader::Cancel()
 void TMorraDatalogUploader::LogDatabaseChanged()
 {
     TMorraUploaderCall call(*this);
+    // The record stored last went to the other database.
+    MarkNumber = -1;
     State->LogDatabaseChanged();
 }
 
@@ -278,6 +280,20 @@ void TMorraDatalogUploader::ValidateLastNumber()
     LastNumber = result.LastNumber;
 }
 
+void TMorraDatalogUploader::RestartFromEarliest(int mark)
+{
+    if (Kind.LogType == ltOVD2Logged)
+        GetMorraLogStore().ClearEventNumbers(Morra.RpsId);
+    Exception fault(Format("Morra %d: record %d of the %s holds another time than when it was stored; the "
+                           "log restarted and is read from its earliest record",
+                           {Morra.RpsId, mark, GetDescription()}));
+    WriteFaultReport(fault);
+    LastNumber = morralog::BeforeEarliest(Earliest(), Latest());
+    MarkNumber = -1;
+    MarkTime.clear();
+    StoreNumbers();
+}
+
 void TMorraDatalogUploader::InitialiseForNewDevice()
 {
     const int earliest = Earliest();
@@ -339,6 +355,9 @@ int TMorraDatalogUploader::StoreEntries(const std::vector<std::unique_ptr<TMorra
         if (!queued)
             break;
         last = entry->RecordNumber;
+        const std::optional<QByteArray> time = entry->GetRawTimeStamp();
+        MarkNumber = time ? last : -1;
+        MarkTime = time.value_or(QByteArray());
     }
     if (events) {
         AlarmsEndEventLogUpdate();
@@ -422,6 +441,7 @@ void TDUPIdle::Enter()
 
 void TDUPIdle::Poll()
 {
+    Uploader.CheckMark = true;
     Uploader.ChangeState<TDUPValidateUpload>();
 }
 
@@ -495,6 +515,14 @@ void TDUPUploadlogEntries::MakeEntries()
         Entries.push_back(Uploader.CreateEntry(number));
         Entries.back()->AddMibObjects(Objects);
     }
+    // A pass's first batch reads the record stored last again: a log that restarted and grew past
+    // the mark before it was polled shows only by another time there.
+    const int mark = Uploader.LastNumber;
+    if (std::exchange(Uploader.CheckMark, false) && mark >= 0 && mark == Uploader.MarkNumber
+        && Batch.First == morralog::Fold(mark + 1)) {
+        MarkEntry = Uploader.CreateEntry(mark);
+        MarkEntry->AddMibObjects(Objects);
+    }
 }
 
 QString TDUPUploadlogEntries::StatusText() const
@@ -517,6 +545,14 @@ void TDUPUploadlogEntries::BatchRead()
     // Handed over only while the database takes it, the last number moving with what it took;
     // the rest is read again.
     const bool ready = GetMorraLogStore().IsReady();
+    const std::optional<QByteArray> markTime = MarkEntry ? MarkEntry->GetRawTimeStamp() : std::nullopt;
+    if (ready && markTime && Uploader.MarkNumber == MarkEntry->RecordNumber && *markTime != Uploader.MarkTime) {
+        const int mark = MarkEntry->RecordNumber;
+        FreeBatch();
+        Uploader.RestartFromEarliest(mark);
+        Uploader.ChangeState<TDUPValidateUpload>();
+        return;
+    }
     const int last = ready ? Uploader.StoreEntries(Entries) : Uploader.LastNumber;
     const bool all = !Entries.empty() && last == Entries.back()->RecordNumber;
     Uploader.LastNumber = last;
@@ -531,6 +567,7 @@ void TDUPUploadlogEntries::FreeBatch()
 {
     Objects.Clear();
     Entries.clear();
+    MarkEntry.reset();
 }
 
 void TDUPUploadlogEntries::Stop()

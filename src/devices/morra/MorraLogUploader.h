@@ -79,6 +79,8 @@ public:
     // LastNumber checked against the records the unit holds; a Latest that went back behind it is
     // reported as a device fault, once, and the log is read from its Earliest.
     void ValidateLastNumber();
+    // The log restarted: its old event rows lose their numbers and it is read from its earliest record.
+    void RestartFromEarliest(int mark);
     void InitialiseForNewDevice();
     void InitialiseForReplacedDevice();
     // The numbers written on the writer.
@@ -115,6 +117,11 @@ public:
     const QString SerialAtCreation;
     int LastNumber = -2;
     int StoredLogNumber = 0;
+    // The record last stored and its time as read; a pass's first batch reads it again, and another
+    // time under its number says the log restarted and grew past it.
+    int MarkNumber = -1;
+    QByteArray MarkTime;
+    bool CheckMark = false;
     // The polled numbers, believed once a poll bears them out.
     TLogNumberCheck Numbers{morralog::kNumbers, 0};
     int ProgressBase = -1;
@@ -210,6 +217,8 @@ public:
     morralog::TProgress Progress{};
     // Empty until the read starts.
     std::vector<std::unique_ptr<TMorraLogEntry>> Entries;
+    // The record at the mark read again with the batch, or null.
+    std::unique_ptr<TMorraLogEntry> MarkEntry;
     TMibObjectList Objects;
 
 private:

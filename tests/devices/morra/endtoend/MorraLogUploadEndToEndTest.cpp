@@ -607,6 +607,57 @@ TEST_F(MorraFalseLogNumbers, AnEventLogThatWentBackIsReadFromItsEarliest)
     }
 }
 
+// A unit whose log restarted and grew past the record stored last before it was polled again: the
+// record at the mark holds another time, the old rows lose their numbers and the new log is stored
+// whole, once.
+TEST_F(MorraFalseLogNumbers, AnEventLogThatRestartedPastTheMarkIsReadFromItsEarliest)
+{
+    TMorra& rps = StartKnownUnit(60);
+    HoldEvents(1, 60);
+    ASSERT_TRUE(Register(rps)) << Trail(rps);
+    ASSERT_TRUE(PollUntil(rps, [&] { return EventNumbers(rps.RpsId) == Range(1, 60); })) << UploaderTrail(rps);
+
+    HoldEvents(1, 100, 1772400000);
+    const QStringList expected = QStringList(60, QStringLiteral("-3")) + Range(1, 100);
+    ASSERT_TRUE(PollUntil(rps, [&] { return EventNumbers(rps.RpsId) == expected; }))
+        << UploaderTrail(rps) << " " << EventNumbers(rps.RpsId).join(", ").toStdString();
+    // Polls enough for a record to be read twice.
+    for (int poll = 0; poll < 3; ++poll)
+        ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    EXPECT_EQ(EventNumbers(rps.RpsId), expected);
+    EXPECT_EQ(rps.EventlogElement->Uploader->LastNumber, 100) << UploaderTrail(rps);
+    EXPECT_EQ(rps.EventlogElement->GetOutstanding(), 0);
+    rps.DisableComms();
+}
+
+// The same for a string's yearly log: the new records are stored whole besides the old rows.
+TEST_F(MorraFalseLogNumbers, AStringsLogThatRestartedPastTheMarkIsReadFromItsEarliest)
+{
+    TMorra& rps = StartMorra();
+    GetRegisteredSerialStore().SetLastRegisteredSerialNumber(rps.RpsId, kMorraSerial);
+    const std::uint32_t start = DateTimeToUnixTime(NowDateTime()) - 100000;
+    const auto hold = [&](int last, std::uint32_t from) {
+        for (int r = 1; r <= last; ++r)
+            SetMorraDataRecord(*Device, *Spec, QStringLiteral("lyfl"), 1, r, from + r * 60);
+        SetMorraDataLog(*Device, *Spec, QStringLiteral("lyfl"), 1, 1, last);
+    };
+    hold(60, start);
+    rps.UploadLogSettings(TMorraUploadLog::YearlyFloat).Enabled = true;
+    ASSERT_TRUE(Register(rps)) << Trail(rps);
+    ASSERT_TRUE(PollUntil(rps, [&] { return Stored(rps.RpsId, ltYearlyFloat) == QStringList{"1|60|60|1|60"}; }))
+        << Stored(rps.RpsId, ltYearlyFloat).join(", ").toStdString();
+
+    hold(100, start + 50000);
+    const QStringList expected{"1|160|100|1|100"};
+    ASSERT_TRUE(PollUntil(rps, [&] { return Stored(rps.RpsId, ltYearlyFloat) == expected; }))
+        << Stored(rps.RpsId, ltYearlyFloat).join(", ").toStdString();
+    for (int poll = 0; poll < 3; ++poll)
+        ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    EXPECT_EQ(Stored(rps.RpsId, ltYearlyFloat), expected);
+    EXPECT_EQ(rps.YearlyFloatLog->GetOutstanding(), 0);
+    rps.DisableComms();
+}
+
 // One reply of a string's yearly log's latest number half a ring ahead (its top bit flipped) is
 // never believed: every record is stored once and nothing the unit does not hold is read.
 TEST_F(MorraFalseLogNumbers, AHalfRingLatestOfAStringsLogStoresEveryRecordOnce)
