@@ -18,6 +18,7 @@
 #include <QtEndian>
 #include <bit>
 #include <utility>
+#include <utility>
 
 namespace ovd::test {
 namespace {
@@ -177,26 +178,38 @@ TEST_F(FyrnaLogUploadersEndToEnd, ADatabaseAwayMidUploadMakesTheUploaderWaitAndR
     EXPECT_EQ(StoredLatest(false), 530);
 }
 
+// A program's earlier run and its restart, with the program's own store of registered identities.
+class FyrnaProgramRestart : public FyrnaLogUploadersEndToEnd {
+protected:
+    // The earlier run: the controller registered with the database on, then the RPS gone as a
+    // restart leaves it. The serial number and software version it registered.
+    std::pair<QString, QString> RegisterThenDelete()
+    {
+        Register(false);
+        std::pair<QString, QString> registered{GetRegisteredSerialStore().GetLastRegisteredSerialNumber(Id),
+                                               GetRegisteredSerialStore().GetLastRegisteredAppVersion(Id)};
+        Listed(Id).RemoveObserver(Observer.get());
+        Observer.reset();
+        Listed(Id).DisableComms();
+        GetRpsList().DeleteRps(Id);
+        return registered;
+    }
+};
+
 // A controller this database knows (an earlier run stored its records up to 510, with the serial
 // number and software version it registered) is polled by a program whose database is not ready at
 // the first poll (or whose data log is switched off): every poll's session still closes, and once
 // the database is back the upload goes on after 510. An identity read while the database was away
 // is unknown, never a replaced controller whose numbering starts again at its newest record.
-TEST_F(FyrnaLogUploadersEndToEnd, PollsGoOnWhileTheDatabaseIsOffFromTheFirstPollAndUploadOnceItIsBack)
+TEST_F(FyrnaProgramRestart, PollsGoOnWhileTheDatabaseIsOffFromTheFirstPollAndUploadOnceItIsBack)
 {
     Hold(false, 500, 530);
     // The program's own store of registered identities, which reads nothing while the database is off.
     IRegisteredSerialStore* const fixtureStore = SetRegisteredSerialStore(&FacadeRegisteredSerialStore());
     const auto restoreStore = qScopeGuard([fixtureStore] { SetRegisteredSerialStore(fixtureStore); });
     // The earlier run: registered with the database on.
-    Register(false);
-    const QString serial = GetRegisteredSerialStore().GetLastRegisteredSerialNumber(Id);
-    const QString version = GetRegisteredSerialStore().GetLastRegisteredAppVersion(Id);
+    const auto [serial, version] = RegisterThenDelete();
     ASSERT_FALSE(serial.isEmpty() || serial == QLatin1String("-1") || version.isEmpty());
-    Listed(Id).RemoveObserver(Observer.get());
-    Observer.reset();
-    Listed(Id).DisableComms();
-    GetRpsList().DeleteRps(Id);
 
     // This run: the same controller listed again, the database off from the start.
     Id = AddFyrna().RpsId;
@@ -231,21 +244,15 @@ TEST_F(FyrnaLogUploadersEndToEnd, PollsGoOnWhileTheDatabaseIsOffFromTheFirstPoll
 
 // A restart with the database on: the controller the database knows keeps its stored marks through
 // registration, so the records it made while the program was away are read, not passed over.
-TEST_F(FyrnaLogUploadersEndToEnd, AKnownControllerAfterARestartHasItsNewRecordsRead)
+TEST_F(FyrnaProgramRestart, AKnownControllerAfterARestartHasItsNewRecordsRead)
 {
     Hold(false, 500, 510);
     Hold(true, 40, 45);
     IRegisteredSerialStore* const fixtureStore = SetRegisteredSerialStore(&FacadeRegisteredSerialStore());
     const auto restoreStore = qScopeGuard([fixtureStore] { SetRegisteredSerialStore(fixtureStore); });
     // The earlier run.
-    Register(false);
-    const QString serial = GetRegisteredSerialStore().GetLastRegisteredSerialNumber(Id);
-    const QString version = GetRegisteredSerialStore().GetLastRegisteredAppVersion(Id);
+    const auto [serial, version] = RegisterThenDelete();
     ASSERT_FALSE(serial.isEmpty() || serial == QLatin1String("-1") || version.isEmpty());
-    Listed(Id).RemoveObserver(Observer.get());
-    Observer.reset();
-    Listed(Id).DisableComms();
-    GetRpsList().DeleteRps(Id);
 
     // This run: the same controller listed again with automatic upload on, as the list file keeps it.
     TFyrna& rps = AddFyrna();
