@@ -253,6 +253,14 @@ const TUploadedLog kUploadedLogs[] = {
     {Kemba, 56, "KB-0056", "rLogIndices-Data-Log-Earliest-Index", "rLogIndices-Data-Log-Latest-Index", true},
 };
 
+// The logs above and the Hesta's data log, for the cases that go through every log.
+std::vector<TUploadedLog> UploadedLogsWithTheHestasData()
+{
+    std::vector<TUploadedLog> logs(std::begin(kUploadedLogs), std::end(kUploadedLogs));
+    logs.push_back({Hesta, 68, "HS-0068", "rLogIndices-Data-Log-Earliest-Index", "rLogIndices-Data-Log-Latest-Index", true});
+    return logs;
+}
+
 class RyndoFalseLogNumbers : public RyndoLogsEndToEnd {
 protected:
     TRyndoLogUpload& LogOf(TMiniRps& rps, const TUploadedLog& l)
@@ -428,8 +436,7 @@ TEST_F(RyndoFalseLogNumbers, ALogThatWentBackStoresEveryNewRecordOnceAndKeepsThe
         const char* Name;
         qint64 Seconds;
     };
-    std::vector<TUploadedLog> logs(std::begin(kUploadedLogs), std::end(kUploadedLogs));
-    logs.push_back({Hesta, 68, "HS-0068", "rLogIndices-Data-Log-Earliest-Index", "rLogIndices-Data-Log-Latest-Index", true});
+    const std::vector<TUploadedLog> logs = UploadedLogsWithTheHestasData();
     for (const TUploadedLog& l : logs) {
         for (const TShift shift : {TShift{"30 s later", 30}, TShift{"a year behind", -kYear}}) {
             const std::string label = std::string(l.Serial) + (l.Data ? " data " : " events ") + shift.Name;
@@ -457,8 +464,7 @@ TEST_F(RyndoFalseLogNumbers, ALogThatWentBackStoresEveryNewRecordOnceAndKeepsThe
 TEST_F(RyndoFalseLogNumbers, ALogThatRestartedAndGrewPastTheMarkIsReadFromItsStart)
 {
     constexpr qint64 kYear = 365 * 86400;
-    std::vector<TUploadedLog> logs(std::begin(kUploadedLogs), std::end(kUploadedLogs));
-    logs.push_back({Hesta, 68, "HS-0068", "rLogIndices-Data-Log-Earliest-Index", "rLogIndices-Data-Log-Latest-Index", true});
+    const std::vector<TUploadedLog> logs = UploadedLogsWithTheHestasData();
     for (const TUploadedLog& l : logs) {
         for (const qint64 shift : {qint64{30}, -kYear}) {
             const std::string label = std::string(l.Serial) + (l.Data ? " data " : " events ") + std::to_string(shift);
@@ -488,8 +494,7 @@ TEST_F(RyndoFalseLogNumbers, AFullDiskGivesUpNoRecordTheDeviceHoldsAndEachIsStor
         GTEST_SKIP() << "mounting a tmpfs needs root";
     ASSERT_TRUE(MoveDatabaseOnto(disk, FPath, [this](const QString& path) { Configure(true, path); }))
         << GetDBAccess().GetErrorText().toStdString();
-    std::vector<TUploadedLog> logs(std::begin(kUploadedLogs), std::end(kUploadedLogs));
-    logs.push_back({Hesta, 68, "HS-0068", "rLogIndices-Data-Log-Earliest-Index", "rLogIndices-Data-Log-Latest-Index", true});
+    const std::vector<TUploadedLog> logs = UploadedLogsWithTheHestasData();
     for (const TUploadedLog& l : logs) {
         const std::string label = std::string(l.Serial) + (l.Data ? " data" : " events");
         Rewrite = nullptr;
