@@ -115,6 +115,19 @@ protected:
             return std::make_unique<TFyrnaTransaction>(app, link, GetMibSpecCatalogue(), CommTimers.Factory());
         });
     }
+    // The controller plays the discharge test: a start written makes it run from start (the command
+    // cleared), its clock half a day on; the test decides when it ends.
+    void PlayDischargeStart(quint32 start)
+    {
+        Device->OnWritten = [this, start](int dataId) {
+            if (dataId != kDischargeStart || Device->Data(dataId) != Byte(1))
+                return;
+            Device->SetData(kDischargeStart, Byte(0));
+            Device->SetData(kDischargeState, Word(kFyrnaProcessActive));
+            Device->SetData(kDischargeStartTime, BigEndian32(start));
+            Device->SetData(kFyrnaSecondsOnId, BigEndian32(start + 43200));
+        };
+    }
     // A release-3 controller: relays 1 to 5 free at the controller (status 20), the system-OK
     // relay on 2, the urgent rectifier alarm (in use) on 4, the modem power on 15 (no relay).
     void CreateRelayDevice()
@@ -420,14 +433,7 @@ TEST_F(FyrnaRelaysClock, ADischargeTestIsSampledWhileItRunsThenReadsValidAndFini
 {
     constexpr quint32 kStart = 1000;
     CreateDischargeDevice();
-    Device->OnWritten = [this](int dataId) {
-        if (dataId != kDischargeStart || Device->Data(dataId) != Byte(1))
-            return;
-        Device->SetData(kDischargeStart, Byte(0));
-        Device->SetData(kDischargeState, Word(kFyrnaProcessActive));
-        Device->SetData(kDischargeStartTime, BigEndian32(kStart));
-        Device->SetData(kFyrnaSecondsOnId, BigEndian32(kStart + 43200));
-    };
+    PlayDischargeStart(kStart);
     const int id = EnableRegisteredDevice();
     TFyrna& rps = Listed(id);
     TFyrnaDischargeTestElement& test = *rps.DischargeTest;
@@ -564,14 +570,7 @@ TEST_F(FyrnaRelaysClock, ADischargeTestWhoseStopTimesOutIsSampledOn)
 {
     constexpr quint32 kStart = 1000;
     CreateDischargeDevice();
-    Device->OnWritten = [this](int dataId) {
-        if (dataId != kDischargeStart || Device->Data(dataId) != Byte(1))
-            return;
-        Device->SetData(kDischargeStart, Byte(0));
-        Device->SetData(kDischargeState, Word(kFyrnaProcessActive));
-        Device->SetData(kDischargeStartTime, BigEndian32(kStart));
-        Device->SetData(kFyrnaSecondsOnId, BigEndian32(kStart + 43200));
-    };
+    PlayDischargeStart(kStart);
     const int id = EnableRegisteredDevice();
     TFyrna& rps = Listed(id);
     TFyrnaDischargeTestElement& test = *rps.DischargeTest;
