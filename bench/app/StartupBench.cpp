@@ -9,8 +9,9 @@
 // Figures: each side's median start, and the median of the ratios of the runs made in pairs
 // (none, N, none, N, ...), so that a machine whose load drifts still gives a fair ratio; and the
 // end that follows each start (a log-out's termination to the process gone).
-// --program starts another build of the program (an older one, to compare); --keep makes the data
-// directories under DIR (DIR/0 and DIR/N) and keeps them, and a later run finds them made there.
+// --program starts another build of the program (an older one, to compare), with the same
+// configuration under its own file name; --keep makes the data directories under DIR (DIR/0 and
+// DIR/N) and keeps them, and a later run finds them made there.
 
 #include "ProgramDataDirectory.h"
 
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -75,6 +77,18 @@ bool WriteDevices(int count)
 bool MakeDataDirectory(const QString& dir, int devices)
 {
     return MakeInstalledDataDirectory(dir) && (devices == 0 || WriteDevices(devices));
+}
+
+// A program under another file name reads the configuration of that name: the same one, with its
+// data log, or it would start without its database.
+bool UseConfigurationFor(const QString& program, const QString& dir)
+{
+    const QString name = QFileInfo(program).completeBaseName() + QStringLiteral(".cfg");
+    if (name == QLatin1String("Ovidane.cfg"))
+        return true;
+    QFile::remove(dir + QLatin1Char('/') + name);
+    return QFile::copy(dir + QStringLiteral("/Ovidane.cfg"), dir + QLatin1Char('/') + name)
+           || Fail(QStringLiteral("Could not copy the configuration for %1").arg(program));
 }
 
 struct TTimes {
@@ -171,7 +185,7 @@ int Run(int devices, int runs, const QString& program, const QString& keep)
         const int count = dir == none ? 0 : devices;
         QElapsedTimer clock;
         clock.start();
-        if (!MakeDataDirectory(dir, count))
+        if (!MakeDataDirectory(dir, count) || !UseConfigurationFor(program, dir))
             return 1;
         Out() << "Data directory with " << count << " devices made in " << clock.elapsed() << " ms" << Qt::endl;
         // The first start lays out an empty tree or fills the database's RPS table.
@@ -180,6 +194,10 @@ int Run(int devices, int runs, const QString& program, const QString& keep)
             return 1;
         Out() << "First start with " << count << " devices, not counted: " << clock.elapsed() << " ms" << Qt::endl;
         QFile(dir + QLatin1String(kMadeMarker)).open(QIODevice::WriteOnly);
+    }
+    for (const QString& dir : {none, many}) {
+        if (!UseConfigurationFor(program, dir))
+            return 1;
     }
     std::vector<double> noneMs, manyMs, noneEndMs, manyEndMs, ratios;
     for (int run = 0; run < runs; ++run) {

@@ -3,10 +3,11 @@
 #include "core/Codepage.h"
 #include "core/ExtendedReal.h"
 
-#include <QBuffer>
+#include <QIODevice>
 #include <QStringDecoder>
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace ovd {
 
@@ -25,11 +26,7 @@ constexpr int kExtendedSize = 10;
 
 TReader::TReader(QIODevice& stream) : FStream(&stream) {}
 
-TReader::TReader(const QByteArray& data) : FOwnBuffer(std::make_unique<QBuffer>()), FStream(FOwnBuffer.get())
-{
-    FOwnBuffer->setData(data);
-    FOwnBuffer->open(QIODevice::ReadOnly);
-}
+TReader::TReader(const QByteArray& data) : FData(data) {}
 
 TReader::~TReader() = default;
 
@@ -42,6 +39,13 @@ void TReader::Read(void* buffer, qint64 count)
 {
     if (count <= 0)
         return;
+    if (!FStream) {
+        if (FData.size() - FPos < count)
+            ReadError();
+        std::memcpy(buffer, FData.constData() + FPos, static_cast<std::size_t>(count));
+        FPos += count;
+        return;
+    }
     if (FStream->read(static_cast<char*>(buffer), count) != count)
         ReadError();
 }
@@ -50,6 +54,13 @@ QByteArray TReader::ReadBytes(qint64 count)
 {
     if (count < 0)
         PropValueError();
+    if (!FStream) {
+        if (FData.size() - FPos < count)
+            ReadError();
+        QByteArray out(FData.constData() + FPos, count);
+        FPos += count;
+        return out;
+    }
     if (!FStream->isSequential() && FStream->bytesAvailable() < count)
         ReadError();
     QByteArray out;
@@ -80,6 +91,11 @@ TValueType TReader::ReadValue()
 
 TValueType TReader::NextValue()
 {
+    if (!FStream) {
+        if (FPos >= FData.size())
+            ReadError();
+        return static_cast<TValueType>(static_cast<unsigned char>(FData[FPos]));
+    }
     char tag = 0;
     if (FStream->peek(&tag, 1) != 1)
         ReadError();
@@ -171,6 +187,19 @@ QString TReader::ReadUnicodePayload(TValueType value)
     return out;
 }
 
+QString TReader::ReadAnsi(qint64 count)
+{
+    if (FStream)
+        return AnsiToString(ReadBytes(count));
+    if (count < 0)
+        PropValueError();
+    if (FData.size() - FPos < count)
+        ReadError();
+    QString text = AnsiToString(FData.constData() + FPos, count);
+    FPos += count;
+    return text;
+}
+
 QByteArray TReader::ReadStr8()
 {
     const TValueType value = ReadValue();
@@ -192,9 +221,9 @@ QString TReader::ReadString()
     const TValueType value = ReadValue();
     switch (value) {
     case svString:
-        return AnsiToString(ReadBytes(static_cast<qint64>(ReadUInt(1))));
+        return ReadAnsi(static_cast<qint64>(ReadUInt(1)));
     case svLString:
-        return AnsiToString(ReadBytes(ReadLength32()));
+        return ReadAnsi(ReadLength32());
     case svWString:
     case svUTF8String:
         return ReadUnicodePayload(value);
@@ -215,7 +244,7 @@ QString TReader::ReadIdent()
 {
     switch (ReadValue()) {
     case svIdent:
-        return AnsiToString(ReadBytes(static_cast<qint64>(ReadUInt(1))));
+        return ReadAnsi(static_cast<qint64>(ReadUInt(1)));
     case svFalse:
         return QStringLiteral("False");
     case svTrue:

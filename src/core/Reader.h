@@ -1,7 +1,8 @@
 #pragma once
 // The object-stream reader: the counterpart of TWriter. It reads exactly the bytes of the values
 // asked for; a truncated stream raises "Stream read error", a value of the wrong kind
-// "Invalid property value" (both EReadError).
+// "Invalid property value" (both EReadError). Over a byte array it reads in place: the lists of a
+// start with thousands of devices are tens of thousands of small values each.
 
 #include "core/DateTime.h"
 #include "core/Filer.h"
@@ -12,7 +13,6 @@
 #include <cstdint>
 #include <memory>
 
-class QBuffer;
 class QIODevice;
 
 namespace ovd {
@@ -63,11 +63,15 @@ private:
     std::uint64_t ReadUInt(int size);
     std::int32_t ReadIntegerPayload(TValueType value);
     QString ReadUnicodePayload(TValueType value);
+    // The next count bytes as 8-bit text.
+    QString ReadAnsi(qint64 count);
     qint64 ReadLength32();
     void SkipPayload(TValueType value);
 
-    std::unique_ptr<QBuffer> FOwnBuffer;
-    QIODevice* FStream;
+    // Null over a byte array: then FData from FPos on.
+    QIODevice* FStream = nullptr;
+    QByteArray FData;
+    qint64 FPos = 0;
 };
 
 }  // namespace ovd

@@ -18,19 +18,27 @@ namespace {
 constexpr std::size_t kLeastWorthWarming = 8u << 20;
 // Kept clear of the allocator's int settings.
 constexpr std::size_t kMostWarmed = 1u << 30;
+// Populated at once: a millisecond or so of holding the address space.
+constexpr std::size_t kPiece = 4u << 20;
 // glibc's default, restored once the heap has grown.
 constexpr int kDefaultTopPad = 128 * 1024;
 
 void FaultIn(char* begin, std::size_t bytes)
 {
-    const long page = sysconf(_SC_PAGESIZE);
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    // A piece at a time from the bottom, where the main thread's allocations start: populating
+    // holds the lock of the address space, which the main thread needs for any mapping of its own
+    // (a thread's stack, a library), so it waits for one piece at most, not for the whole amount.
     // Populating sets the page tables in one call; reading each page once more settles them too
     // where a hypervisor shadows them. Nothing here writes: the main thread already allocates
     // from these pages.
-    if (madvise(begin, bytes, MADV_POPULATE_WRITE) != 0)
-        return;
-    for (std::size_t offset = 0; offset < bytes; offset += static_cast<std::size_t>(page))
-        static_cast<void>(*static_cast<volatile const char*>(begin + offset));
+    for (std::size_t offset = 0; offset < bytes; offset += kPiece) {
+        const std::size_t length = std::min(kPiece, bytes - offset);
+        if (madvise(begin + offset, length, MADV_POPULATE_WRITE) != 0)
+            return;
+        for (std::size_t at = offset; at < offset + length; at += page)
+            static_cast<void>(*static_cast<volatile const char*>(begin + at));
+    }
 }
 
 }  // namespace

@@ -24,17 +24,25 @@ QByteArray Written(const std::function<void(TWriter&)>& write)
     return out;
 }
 
+// The same error over the bytes themselves (read in place) and over a device holding them.
 template <typename Fn>
 void ExpectReadError(const QByteArray& data, Fn read, const char* message)
 {
-    TReader reader(data);
-    try {
-        read(reader);
-        FAIL() << "no error for " << data.toHex().constData();
-    } catch (const EReadError& e) {
-        // A raised message ends with a full stop; its stack dump is cut off here.
-        EXPECT_EQ(TruncateExceptionMessage(e.Message()), QString::fromLatin1(message) + QLatin1Char('.'))
-            << data.toHex().constData();
+    QByteArray held = data;
+    QBuffer device(&held);
+    device.open(QIODevice::ReadOnly);
+    TReader overBytes(data);
+    TReader overDevice(device);
+    for (TReader* reader : {&overBytes, &overDevice}) {
+        const char* const source = reader == &overBytes ? "bytes " : "device ";
+        try {
+            read(*reader);
+            ADD_FAILURE() << "no error over the " << source << data.toHex().constData();
+        } catch (const EReadError& e) {
+            // A raised message ends with a full stop; its stack dump is cut off here.
+            EXPECT_EQ(TruncateExceptionMessage(e.Message()), QString::fromLatin1(message) + QLatin1Char('.'))
+                << source << data.toHex().constData();
+        }
     }
 }
 

@@ -45,16 +45,6 @@ std::set<int> PontalIds(TIBSQL& sql)
     return ReadIds(sql, QStringLiteral("SELECT PontalId, ValueTableName FROM Pontals"));
 }
 
-// The devices' rows that are not Pontals', without the row of the application's own events.
-std::set<int> DatabaseRpsIds(TIBSQL& sql)
-{
-    std::set<int> ids = ReadIds(sql, QStringLiteral("SELECT RpsId FROM Rps"));
-    ids.erase(-1);
-    for (int pontal : PontalIds(sql))
-        ids.erase(pontal);
-    return ids;
-}
-
 // A device's row as it stands before the check writes names and locations.
 struct TRpsRow {
     // Null columns stay empty optionals, so that they are written as before.
@@ -64,10 +54,23 @@ struct TRpsRow {
     bool HasNote = false;
 };
 
-// Every row in one query: a statement per device made the start with 10,000 devices take seconds.
-std::unordered_map<int, TRpsRow> ReadRows(TIBSQL& sql)
+using TRpsRows = std::unordered_map<int, TRpsRow>;
+
+// The devices' rows that are not Pontals', without the row of the application's own events.
+std::set<int> DeviceIdsOf(const TRpsRows& rows, const std::set<int>& pontalIds)
 {
-    std::unordered_map<int, TRpsRow> rows;
+    std::set<int> ids;
+    for (const auto& [id, row] : rows) {
+        if (id != -1 && pontalIds.count(id) == 0)
+            ids.insert(id);
+    }
+    return ids;
+}
+
+// Every row in one query: a statement per device made the start with 10,000 devices take seconds.
+TRpsRows ReadRows(TIBSQL& sql)
+{
+    TRpsRows rows;
     sql.SetSQL(QStringLiteral("SELECT RpsID, Name, Location, Note FROM Rps"));
     sql.ExecQuery();
     for (; !sql.Eof(); sql.Next()) {
@@ -84,7 +87,7 @@ std::unordered_map<int, TRpsRow> ReadRows(TIBSQL& sql)
     return rows;
 }
 
-void ReadNote(const std::unordered_map<int, TRpsRow>& rows, TRps& rps)
+void ReadNote(const TRpsRows& rows, TRps& rps)
 {
     const auto it = rows.find(rps.RpsId);
     if (it != rows.end() && it->second.HasNote)
@@ -92,7 +95,7 @@ void ReadNote(const std::unordered_map<int, TRpsRow>& rows, TRps& rps)
 }
 
 // Only what differs is written; a row the query did not see is written as before.
-void WriteNameAndLocation(TIBSQL& sql, const std::unordered_map<int, TRpsRow>& rows, const TRps& rps)
+void WriteNameAndLocation(TIBSQL& sql, const TRpsRows& rows, const TRps& rps)
 {
     const auto it = rows.find(rps.RpsId);
     if (it == rows.end() || it->second.Name != rps.Name.left(kRpsTextLength))
@@ -125,14 +128,14 @@ void TCheckRpsListQI::Check(TIBSQL& sql)
     for (int i = 0; i < list.GetCount(); ++i)
         devices.push_back(list.GetRps(i));
 
-    // The devices' rows as read before the deletions, kept while none was deleted: the usual start
-    // then reads the ids of thousands of rows once, not twice.
-    std::optional<std::set<int>> unchangedRpsIds;
+    // The rows as read before the deletions, kept while nothing was deleted or added: the usual
+    // start then reads the thousands of rows once, not twice.
+    std::optional<TRpsRows> unchangedRows;
     if (MayDelete) {
         // An empty list deletes every row; otherwise only those whose device is gone or changed kind.
-        std::set<int> ids = DatabaseRpsIds(sql);
+        TRpsRows rows = ReadRows(sql);
         bool deleted = false;
-        for (int id : ids) {
+        for (int id : DeviceIdsOf(rows, PontalIds(sql))) {
             const TRps* rps = list.FindRps(id);
             if (!rps || IsPontal(rps)) {
                 TDeleteRpsQI(id).DoQuery(sql);
@@ -146,16 +149,19 @@ void TCheckRpsListQI::Check(TIBSQL& sql)
             }
         }
         if (!deleted)
-            unchangedRpsIds = std::move(ids);
+            unchangedRows = std::move(rows);
     }
     if (devices.empty())
         return;
 
     // A device is added only when no row holds its id: after the deletions that is every missing
     // device; when deleting was refused, a device whose row is of the other kind keeps it.
-    std::set<int> rpsIds = unchangedRpsIds ? std::move(*unchangedRpsIds) : DatabaseRpsIds(sql);
     std::set<int> pontalIds = PontalIds(sql);
+    if (!unchangedRows)
+        unchangedRows = ReadRows(sql);
+    const std::set<int> rpsIds = DeviceIdsOf(*unchangedRows, pontalIds);
     auto hasRow = [&](int id) { return rpsIds.count(id) > 0 || pontalIds.count(id) > 0; };
+    bool added = false;
     for (TRps* rps : devices) {
         if (IsPontal(rps) || hasRow(rps->RpsId))
             continue;
@@ -163,12 +169,15 @@ void TCheckRpsListQI::Check(TIBSQL& sql)
             TAddMorraQI(rps->RpsId, rps->Name, rps->Location).DoQuery(sql);
         else
             TAddRpsQI(rps->RpsId, rps->Name, rps->Location).DoQuery(sql);
+        added = true;
     }
     for (TRps* rps : devices) {
-        if (IsPontal(rps) && !hasRow(rps->RpsId))
+        if (IsPontal(rps) && !hasRow(rps->RpsId)) {
             TPontalAddQI(rps->RpsId, rps->Name, rps->Location).DoQuery(sql);
+            added = true;
+        }
     }
-    const std::unordered_map<int, TRpsRow> rows = ReadRows(sql);
+    const TRpsRows rows = added ? ReadRows(sql) : std::move(*unchangedRows);
     for (TRps* rps : devices) {
         if (!IsPontal(rps))
             WriteNameAndLocation(sql, rows, *rps);

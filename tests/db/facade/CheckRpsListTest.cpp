@@ -108,6 +108,23 @@ TEST_F(CheckRpsListTest, TheRowsFollowTheListPontalsGetTheirValueTableAndTrigger
                                   "data 109 -1 string 2 low"}));
 }
 
+TEST_F(CheckRpsListTest, AStartWithEveryRowInPlaceRenamesAndReadsTheNotesFromTheRowsReadFirst)
+{
+    // The usual start: nothing to delete or add, so the rows read before the deletions are compared.
+    LoadList({{105, TMonitorType::Abrin, "one-o-five", "Map Level 1"},
+              {106, TMonitorType::Abrin, "Six", "Map Level 1\\Hut"},
+              {107, TMonitorType::Pontal, "old logger", "Map Level 1"},
+              {108, TMonitorType::Abrin, "gone", "Map Level 1"}});
+    TDBQueuer& queuer = GetDBQueuer();
+    queuer.CheckRpsList();
+    ASSERT_TRUE(queuer.IsDatabaseReady()) << GetDBAccess().LastErrorText().toStdString();
+    EXPECT_EQ(RpsRows(), (QStringList{"105|one-o-five|Map Level 1", "106|Six|Map Level 1\\Hut",
+                                      "107|old logger|Map Level 1", "108|gone|Map Level 1"}));
+    EXPECT_EQ(GetRpsList().FindRps(106)->Note, QStringLiteral("key at reception"));
+    EXPECT_EQ(GetRpsList().FindRps(105)->Note, QString());
+    EXPECT_EQ(ChannelSync.Calls, QStringList{"107:1"});
+}
+
 TEST_F(CheckRpsListTest, ACheckFailingPartWayLeavesTheDatabaseAsItWasClosesItsConnectionAndTellsTheMainWindow)
 {
     LoadList({{105, TMonitorType::Pontal, "Logger A", "Map Level 1"},
