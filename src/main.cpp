@@ -241,7 +241,7 @@ public:
             std::unique_ptr<ovd::TMainForm> window = ovd::CreateForm<ovd::TMainForm>();
             window->AttachToShell(reporter);
             if (Splash)
-                Splash->finish(window.get());
+                Splash->CloseWhenShown(*window);
             return window;
         });
     }

@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/VersionInfo.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace ovd {
@@ -25,6 +26,24 @@ TSplashScreenOVD2::TSplashScreenOVD2() : QSplashScreen(Background(), Qt::WindowS
     const TRVIVersionInfo& info = GetVersionInfo();
     FVersion = Format(QStringLiteral("v%d.%d"), {info.FileVersionMajor(), info.FileVersionMinor()});
     FProduct = info.StringValue(QStringLiteral("SplashProductName"));
+}
+
+void TSplashScreenOVD2::CloseWhenShown(QWidget& window)
+{
+    if (FWindow)
+        FWindow->removeEventFilter(this);
+    FWindow = &window;
+    window.installEventFilter(this);
+}
+
+bool TSplashScreenOVD2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FWindow && event->type() == QEvent::Show) {
+        FWindow->removeEventFilter(this);
+        FWindow = nullptr;
+        close();
+    }
+    return QSplashScreen::eventFilter(watched, event);
 }
 
 void TSplashScreenOVD2::drawContents(QPainter* painter)

@@ -25,6 +25,23 @@ TEST(ShellWindowsTest, SplashShowsProductAndMajorMinorVersion)
     splash.grab().save(QStringLiteral("/tmp/ovd-splash.png"));
 }
 
+TEST(ShellWindowsTest, TheSplashStaysOverTheStartAndClosesWhenTheMainWindowFirstShows)
+{
+    TSplashScreenOVD2 splash;
+    splash.show();
+    QWidget window;
+    splash.CloseWhenShown(window);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(splash.isVisible());
+    window.show();
+    EXPECT_FALSE(splash.isVisible());
+    // Shown again later, the window leaves the closed splash alone.
+    splash.show();
+    window.hide();
+    window.show();
+    EXPECT_TRUE(splash.isVisible());
+}
+
 TEST(ShellWindowsTest, AnExceptionAtTheEdgeIsReportedThenShownAndTheProgramGoesOn)
 {
     QTemporaryDir dir;
