@@ -36,9 +36,15 @@ int Encode(char16_t c)
 
 QString AnsiToString(const QByteArray& bytes)
 {
-    QString out(bytes.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        out[i] = QChar(Decode(static_cast<unsigned char>(bytes[i])));
+    return AnsiToString(bytes.constData(), bytes.size());
+}
+
+QString AnsiToString(const char* bytes, qsizetype size)
+{
+    QString out(size, Qt::Uninitialized);
+    QChar* text = out.data();
+    for (qsizetype i = 0; i < size; ++i)
+        text[i] = QChar(Decode(static_cast<unsigned char>(bytes[i])));
     return out;
 }
 

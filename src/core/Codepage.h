@@ -7,6 +7,7 @@
 namespace ovd {
 
 QString AnsiToString(const QByteArray& bytes);
+QString AnsiToString(const char* bytes, qsizetype size);
 // Characters outside the code page become "?".
 QByteArray StringToAnsi(const QString& text);
 bool IsAnsiRepresentable(const QString& text);

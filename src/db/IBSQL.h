@@ -72,6 +72,8 @@ private:
     unsigned Type() const;
     int Scale() const;
     QByteArray Bytes() const;
+    // A CHAR or VARCHAR holding only an optional minus and up to 18 digits, blanks around them.
+    bool PlainDecimal(qint64& value) const;
     const TIBSQL* FSql;
     unsigned FIndex;
 };
