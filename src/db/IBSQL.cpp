@@ -423,16 +423,9 @@ void TIBPrepared::Release()
     RowLength = 0;
 }
 
-int TIBSQL::FieldCount() const
+void TIBSQL::ThrowOutOfRange(int index)
 {
-    return static_cast<int>(FPrepared.Columns.size());
-}
-
-TIBField TIBSQL::Fields(int index) const
-{
-    if (index < 0 || index >= FieldCount())
-        throw EIBClientError(QStringLiteral("Field index %1 out of range").arg(index));
-    return TIBField(this, static_cast<unsigned>(index));
+    throw EIBClientError(QStringLiteral("Field index %1 out of range").arg(index));
 }
 
 TIBField TIBSQL::FieldByName(const QString& name) const
@@ -450,16 +443,9 @@ QString TIBField::Name() const
     return fb::Call([&](ThrowStatusWrapper* status) { return AnsiToString(output->getAlias(status, FIndex)); });
 }
 
-const unsigned char* TIBField::Data() const
+void TIBField::ThrowNoRow()
 {
-    if (!FSql->FHasRow)
-        throw EIBClientError(QStringLiteral("No current row"));
-    return reinterpret_cast<const unsigned char*>(FSql->FRow.constData()) + FSql->FPrepared.Columns[FIndex].Offset;
-}
-
-unsigned TIBField::Type() const
-{
-    return FSql->FPrepared.Columns[FIndex].Type;
+    throw EIBClientError(QStringLiteral("No current row"));
 }
 
 bool TIBField::IsInteger32() const
@@ -467,18 +453,6 @@ bool TIBField::IsInteger32() const
     return Type() == SQL_LONG && Scale() == 0;
 }
 
-int TIBField::Scale() const
-{
-    return FSql->FPrepared.Columns[FIndex].Scale;
-}
-
-bool TIBField::IsNull() const
-{
-    if (!FSql->FHasRow)
-        throw EIBClientError(QStringLiteral("No current row"));
-    const auto* row = reinterpret_cast<const unsigned char*>(FSql->FRow.constData());
-    return ReadAs<short>(row + FSql->FPrepared.Columns[FIndex].NullOffset) != 0;
-}
 
 QByteArray TIBField::Bytes() const
 {

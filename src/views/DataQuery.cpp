@@ -698,8 +698,10 @@ void TDataQuery::TakeBatch(int handle, int kind, bool first, TBatch& batch)
         if (first)
             ClearRecords();
         std::vector<std::uint32_t> accepted;
+        accepted.reserve(batch.size());
+        const bool all = Conditions->AcceptsAll();
         for (auto& row : batch) {
-            const bool accept = Accepts(*row);
+            const bool accept = all || Accepts(*row);
             const std::uint32_t index = Rows->Add(std::move(row));
             if (accept)
                 accepted.push_back(index);
@@ -813,8 +815,10 @@ void TDataQuery::ApplyFilter()
     if (end == 0)
         return;
     VisibleRows.clear();
+    // Without conditions no row need be made to ask it.
+    const bool all = Conditions->AcceptsAll();
     for (std::uint32_t index = 0; index < end; ++index)
-        if (Rows->Holds(index) && Accepts(*Rows->Row(index)))
+        if (Rows->Holds(index) && (all || Accepts(*Rows->Row(index))))
             VisibleRows.push_back(index);
     // A filter that narrows the list gives back what the wider one took.
     if (VisibleRows.capacity() > 2 * VisibleRows.size() + 1024)
