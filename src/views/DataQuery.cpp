@@ -885,6 +885,13 @@ void TDataQuery::SortRows(std::vector<std::uint32_t>& rows) const
     if (SortFields.empty() || rows.size() < 2)
         return;
     const TSortKeys keys(SortFields, *Rows, rows);
+    // Rows each strictly before the next have one sorted order, the one they are in (a read in
+    // the list's order); rows with equal keys are sorted as ever.
+    bool ordered = true;
+    for (qsizetype i = 1; ordered && i < static_cast<qsizetype>(rows.size()); ++i)
+        ordered = keys.Order(i - 1, i) < 0;
+    if (ordered)
+        return;
     std::vector<qsizetype> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
     QuickSort(keys, order, 0, static_cast<qsizetype>(order.size()) - 1);
