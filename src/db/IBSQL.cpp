@@ -508,8 +508,8 @@ qint64 TIBField::AsInt64() const
     if (IsNull())
         return 0;
     const unsigned type = Type();
-    // Whole numbers as they are: rounding them through a double gives the same value at a
-    // list's every row and column.
+    // Whole numbers as stored: the way through a double gave the same value, at a cost paid for
+    // every column of every row of a list.
     if (Scale() == 0) {
         switch (type) {
         case SQL_SHORT: return ReadAs<short>(Data());
