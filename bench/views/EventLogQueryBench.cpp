@@ -394,6 +394,27 @@ void WholeList(int rounds)
     Out() << "Export file: " << csv.size() / 1024 / 1024 << " MB" << Qt::endl;
 }
 
+// Only the whole read, the two sides in turn for rounds rounds (a side of "view" or "raw" alone,
+// for a profiler): each round's times and the ratio of the medians.
+int WholeReadOnly(int rounds, const QString& side)
+{
+    const TIntList ids = bench::PlantViewIds();
+    TView view(ids);
+    const std::unique_ptr<TRawEventCursor> raw = OpenRawWithFilter();
+    std::vector<double> query;
+    std::vector<double> floor;
+    for (int round = 0; round < rounds; ++round) {
+        if (side != QLatin1String("raw"))
+            query.push_back(view.ScrollToEnd());
+        if (side != QLatin1String("view"))
+            floor.push_back(RawRows(*raw, QString()));
+        Out() << "round " << round + 1 << ": view " << (query.empty() ? 0.0 : query.back()) << " ms, raw "
+              << (floor.empty() ? 0.0 : floor.back()) << " ms (load " << bench::LoadAverage() << ")" << Qt::endl;
+    }
+    Report("Scroll to the end (every row read)", query, floor, "goal: at most 1.2");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -408,6 +429,17 @@ int main(int argc, char** argv)
     const QString dir = QFileInfo(path).absolutePath();
     if ((args.Rebuild || !QFile::exists(path)) && !bench::MakePlantDatabase())
         return 1;
+    if (const QByteArray rounds = qgetenv("OVD_WHOLE_READ_ONLY"); !rounds.isEmpty()) {
+        UseDatabase(dir, path);
+        if (!GetDBQueuer().IsDatabaseReady())
+            return 1;
+        BuildLookupOrders();
+        bench::ListPlantDevices();
+        const int result = WholeReadOnly(rounds.toInt(), QString::fromLocal8Bit(qgetenv("OVD_WHOLE_READ_SIDE")));
+        FreeDBQueuer();
+        FreeDBExecutors();
+        return result;
+    }
 
     // Fresh processes first, while this one holds no attachment.
     constexpr int kFreshRounds = 7;

@@ -423,16 +423,9 @@ void TIBPrepared::Release()
     RowLength = 0;
 }
 
-int TIBSQL::FieldCount() const
+void TIBSQL::ThrowOutOfRange(int index)
 {
-    return static_cast<int>(FPrepared.Columns.size());
-}
-
-TIBField TIBSQL::Fields(int index) const
-{
-    if (index < 0 || index >= FieldCount())
-        throw EIBClientError(QStringLiteral("Field index %1 out of range").arg(index));
-    return TIBField(this, static_cast<unsigned>(index));
+    throw EIBClientError(QStringLiteral("Field index %1 out of range").arg(index));
 }
 
 TIBField TIBSQL::FieldByName(const QString& name) const
@@ -450,16 +443,9 @@ QString TIBField::Name() const
     return fb::Call([&](ThrowStatusWrapper* status) { return AnsiToString(output->getAlias(status, FIndex)); });
 }
 
-const unsigned char* TIBField::Data() const
+void TIBField::ThrowNoRow()
 {
-    if (!FSql->FHasRow)
-        throw EIBClientError(QStringLiteral("No current row"));
-    return reinterpret_cast<const unsigned char*>(FSql->FRow.constData()) + FSql->FPrepared.Columns[FIndex].Offset;
-}
-
-unsigned TIBField::Type() const
-{
-    return FSql->FPrepared.Columns[FIndex].Type;
+    throw EIBClientError(QStringLiteral("No current row"));
 }
 
 bool TIBField::IsInteger32() const
@@ -467,18 +453,6 @@ bool TIBField::IsInteger32() const
     return Type() == SQL_LONG && Scale() == 0;
 }
 
-int TIBField::Scale() const
-{
-    return FSql->FPrepared.Columns[FIndex].Scale;
-}
-
-bool TIBField::IsNull() const
-{
-    if (!FSql->FHasRow)
-        throw EIBClientError(QStringLiteral("No current row"));
-    const auto* row = reinterpret_cast<const unsigned char*>(FSql->FRow.constData());
-    return ReadAs<short>(row + FSql->FPrepared.Columns[FIndex].NullOffset) != 0;
-}
 
 QByteArray TIBField::Bytes() const
 {
@@ -534,8 +508,22 @@ qint64 TIBField::AsInt64() const
     if (IsNull())
         return 0;
     const unsigned type = Type();
-    if (type == SQL_INT64 && Scale() == 0)
-        return ReadAs<ISC_INT64>(Data());
+    // Whole numbers as stored: the way through a double gave the same value, at a cost paid for
+    // every column of every row of a list.
+    if (Scale() == 0) {
+        switch (type) {
+        case SQL_SHORT: return ReadAs<short>(Data());
+        case SQL_LONG: return ReadAs<ISC_LONG>(Data());
+        case SQL_INT64: return ReadAs<ISC_INT64>(Data());
+        default: break;
+        }
+    }
+    // Plain decimal digits stored as text (the event logs' type codes) without a string made.
+    if (type == SQL_TEXT || type == SQL_VARYING) {
+        qint64 value = 0;
+        if (PlainDecimal(value))
+            return value;
+    }
     if ((type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) || type == SQL_FLOAT || type == SQL_DOUBLE
         || type == SQL_D_FLOAT || type == SQL_BOOLEAN)
         return static_cast<qint64>(std::llround(AsDouble()));
@@ -544,6 +532,36 @@ qint64 TIBField::AsInt64() const
     if (!ok)
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(AsString()));
     return value;
+}
+
+bool TIBField::PlainDecimal(qint64& value) const
+{
+    const auto* data = reinterpret_cast<const char*>(Data());
+    qsizetype length = FSql->FPrepared.Columns[FIndex].Length;
+    if (Type() == SQL_VARYING) {
+        length = ReadAs<unsigned short>(Data());
+        data += 2;
+    }
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    qsizetype first = 0;
+    while (first < length && blank(data[first]))
+        ++first;
+    while (length > first && blank(data[length - 1]))
+        --length;
+    const bool negative = first < length && data[first] == '-';
+    if (negative)
+        ++first;
+    // Eighteen digits cannot overflow; anything else takes the general way.
+    if (first == length || length - first > 18)
+        return false;
+    qint64 number = 0;
+    for (qsizetype i = first; i < length; ++i) {
+        if (data[i] < '0' || data[i] > '9')
+            return false;
+        number = number * 10 + (data[i] - '0');
+    }
+    value = negative ? -number : number;
+    return true;
 }
 
 int TIBField::AsInteger() const
@@ -557,7 +575,9 @@ QString TIBField::AsString() const
         return {};
     switch (Type()) {
     case SQL_TEXT:
+        return AnsiToString(reinterpret_cast<const char*>(Data()), FSql->FPrepared.Columns[FIndex].Length);
     case SQL_VARYING:
+        return AnsiToString(reinterpret_cast<const char*>(Data()) + 2, ReadAs<unsigned short>(Data()));
     case SQL_BLOB:
         return AnsiToString(Bytes());
     case SQL_SHORT:

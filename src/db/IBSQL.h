@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstring>
 #include <variant>
 #include <vector>
 
@@ -68,10 +69,13 @@ public:
 private:
     friend class TIBSQL;
     TIBField(const TIBSQL* sql, unsigned index) : FSql(sql), FIndex(index) {}
+    [[noreturn]] static void ThrowNoRow();
     const unsigned char* Data() const;
     unsigned Type() const;
     int Scale() const;
     QByteArray Bytes() const;
+    // A CHAR or VARCHAR holding only an optional minus and up to 18 digits, blanks around them.
+    bool PlainDecimal(qint64& value) const;
     const TIBSQL* FSql;
     unsigned FIndex;
 };
@@ -116,6 +120,7 @@ public:
 private:
     friend class TIBField;
     friend class TIBTransaction;
+    [[noreturn]] static void ThrowOutOfRange(int index);
     // The input message of the values set: its layout (kept with the statement, see FPrepared) and bytes.
     QByteArray& BuildInput(Firebird::IMessageMetadata*& metadata);
     Firebird::IMessageMetadata* LayOutInput();
@@ -145,5 +150,45 @@ private:
     bool FHasRow = false;
     TIBTransaction* FTransactionLink = nullptr;
 };
+
+// What every read of a column does, inline: a list reads a million rows of twenty columns.
+
+inline TIBField TIBSQL::Fields(int index) const
+{
+    if (index < 0 || index >= FieldCount())
+        ThrowOutOfRange(index);
+    return TIBField(this, static_cast<unsigned>(index));
+}
+
+inline int TIBSQL::FieldCount() const
+{
+    return static_cast<int>(FPrepared.Columns.size());
+}
+
+inline const unsigned char* TIBField::Data() const
+{
+    if (!FSql->FHasRow)
+        ThrowNoRow();
+    return reinterpret_cast<const unsigned char*>(FSql->FRow.constData()) + FSql->FPrepared.Columns[FIndex].Offset;
+}
+
+inline unsigned TIBField::Type() const
+{
+    return FSql->FPrepared.Columns[FIndex].Type;
+}
+
+inline int TIBField::Scale() const
+{
+    return FSql->FPrepared.Columns[FIndex].Scale;
+}
+
+inline bool TIBField::IsNull() const
+{
+    if (!FSql->FHasRow)
+        ThrowNoRow();
+    short indicator = 0;
+    std::memcpy(&indicator, FSql->FRow.constData() + FSql->FPrepared.Columns[FIndex].NullOffset, sizeof indicator);
+    return indicator != 0;
+}
 
 }  // namespace ovd

@@ -698,8 +698,10 @@ void TDataQuery::TakeBatch(int handle, int kind, bool first, TBatch& batch)
         if (first)
             ClearRecords();
         std::vector<std::uint32_t> accepted;
+        accepted.reserve(batch.size());
+        const bool all = Conditions->AcceptsAll();
         for (auto& row : batch) {
-            const bool accept = Accepts(*row);
+            const bool accept = all || Accepts(*row);
             const std::uint32_t index = Rows->Add(std::move(row));
             if (accept)
                 accepted.push_back(index);
@@ -813,8 +815,10 @@ void TDataQuery::ApplyFilter()
     if (end == 0)
         return;
     VisibleRows.clear();
+    // Without conditions no row need be made to ask it.
+    const bool all = Conditions->AcceptsAll();
     for (std::uint32_t index = 0; index < end; ++index)
-        if (Rows->Holds(index) && Accepts(*Rows->Row(index)))
+        if (Rows->Holds(index) && (all || Accepts(*Rows->Row(index))))
             VisibleRows.push_back(index);
     // A filter that narrows the list gives back what the wider one took.
     if (VisibleRows.capacity() > 2 * VisibleRows.size() + 1024)
@@ -881,6 +885,13 @@ void TDataQuery::SortRows(std::vector<std::uint32_t>& rows) const
     if (SortFields.empty() || rows.size() < 2)
         return;
     const TSortKeys keys(SortFields, *Rows, rows);
+    // Rows each strictly before the next have one sorted order, the one they are in (a read in
+    // the list's order); rows with equal keys are sorted as ever.
+    bool ordered = true;
+    for (qsizetype i = 1; ordered && i < static_cast<qsizetype>(rows.size()); ++i)
+        ordered = keys.Order(i - 1, i) < 0;
+    if (ordered)
+        return;
     std::vector<qsizetype> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
     QuickSort(keys, order, 0, static_cast<qsizetype>(order.size()) - 1);

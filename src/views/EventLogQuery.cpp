@@ -98,18 +98,29 @@ std::size_t TEventValuesPool::THash::operator()(const TEventValuesPtr& values) c
     return qHashMulti(seed, v.UserId, v.Description, v.Position, v.Item, v.OldValue, v.NewValue, v.AlphaLabel);
 }
 
-TEventValuesPtr TEventValuesPool::Intern(const TEventValuesPtr& values)
+TEventValues& TEventValuesPool::Scratch(const TEventRowSpec& spec)
 {
-    return *FValues.insert(values).first;
+    // A row class reads the same fields at every row; another class starts from a new set.
+    if (!FScratch || FScratch->Spec != &spec) {
+        FScratch = TEventValuesPtr(new TEventValues);
+        FScratch->Spec = &spec;
+    }
+    return *FScratch;
 }
 
-TNoteText TEventValuesPool::InternNote(const TNoteText& note)
+TEventValuesPtr TEventValuesPool::InternScratch()
+{
+    if (const auto found = FValues.find(FScratch); found != FValues.end())
+        return *found;
+    return *FValues.insert(TEventValuesPtr(new TEventValues(*FScratch))).first;
+}
+
+TNoteText TEventValuesPool::InternNote(const QString& note)
 {
     if (note.isEmpty())
-        return note;
-    const QString text = note;
-    const auto found = FNotes.constFind(text);
-    return found != FNotes.constEnd() ? *found : *FNotes.insert(text, note);
+        return {};
+    const auto found = FNotes.constFind(note);
+    return found != FNotes.constEnd() ? *found : *FNotes.insert(note, TNoteText(note));
 }
 
 namespace {
@@ -207,18 +218,16 @@ TEventLogRec::TEventLogRec(const TEventRowSpec& spec) : FValues(new TEventValues
     FValues->Spec = &spec;
 }
 
-TEventLogRec::TEventLogRec(const TEventRowSpec& spec, TIBSQL& sql)
+TEventLogRec::TEventLogRec(const TEventRowSpec& spec, TIBSQL& sql, TEventValuesPool& pool)
 {
     const TEventCommonColumns& common = spec.Common;
-    TEventValuesPtr values(new TEventValues);
-    TEventValues& v = *values;
-    v.Spec = &spec;
+    TEventValues& v = pool.Scratch(spec);
     EventId = sql.Fields(common.EventId).AsInteger();
     TimeStamp = sql.Fields(common.TimeStamp).AsDateTime();
     RpsId = sql.Fields(common.RpsId).AsInteger();
     v.UserId = sql.Fields(common.UserId).AsString().trimmed();
     NoteId = sql.Fields(common.NoteId).AsInteger();
-    SetNote(sql.Fields(common.Note).AsString());
+    Note = pool.InternNote(sql.Fields(common.Note).AsString());
     for (const TEventColumn& column : spec.Columns) {
         const TIBField field = sql.Fields(column.Position);
         const auto text = [&] { return column.Trimmed ? field.AsString().trimmed() : field.AsString(); };
@@ -246,13 +255,7 @@ TEventLogRec::TEventLogRec(const TEventRowSpec& spec, TIBSQL& sql)
         case efFieldCount: break;
         }
     }
-    FValues = std::move(values);
-}
-
-void TEventLogRec::ShareValues(TEventValuesPool& pool)
-{
-    FValues = pool.Intern(FValues);
-    Note = pool.InternNote(Note);
+    FValues = pool.InternScratch();
 }
 
 const QString& TEventLogRec::TextField(TEventField field) const
@@ -536,7 +539,7 @@ const TEventRowSpec& MorraStringBlocAlarmSpec()
 
 #define OVD_EVENT_ROW_MAKERS(Name, Spec)              \
     Name::Name() : TEventLogRec(Spec()) {}            \
-    Name::Name(TIBSQL& sql) : TEventLogRec(Spec(), sql) {}
+    Name::Name(TIBSQL& sql, TEventValuesPool& pool) : TEventLogRec(Spec(), sql, pool) {}
 OVD_EVENT_ROW_MAKERS(TAllEventRec, AllEventSpec)
 OVD_EVENT_ROW_MAKERS(TSystemEventRec, SystemEventSpec)
 OVD_EVENT_ROW_MAKERS(TAllAlarmRec, AllAlarmSpec)
@@ -838,7 +841,6 @@ std::unique_ptr<TDataRecord> TEventLogQuery::Keep(std::unique_ptr<TEventLogRec> 
 {
     if (row->EventId > HighestId)
         HighestId = row->EventId;
-    row->ShareValues(FPool);
     return row;
 }
 

@@ -131,9 +131,13 @@ using TEventValuesPtr = QExplicitlySharedDataPointer<TEventValues>;
 
 class TEventValuesPool {
 public:
-    TEventValuesPtr Intern(const TEventValuesPtr& values);
+    // The set the next row's values are read into, its fields as a new set has them but for
+    // those spec reads: a row equal to an earlier one then costs no set of its own.
+    TEventValues& Scratch(const TEventRowSpec& spec);
+    // An equal set held before, else a copy of the scratch set, kept.
+    TEventValuesPtr InternScratch();
     // An equal note held before, else this one, kept.
-    TNoteText InternNote(const TNoteText& note);
+    TNoteText InternNote(const QString& note);
 
 private:
     struct THash {
@@ -144,6 +148,7 @@ private:
     };
     std::unordered_set<TEventValuesPtr, THash, TEqual> FValues;
     QHash<QString, TNoteText> FNotes;
+    TEventValuesPtr FScratch;
 };
 
 class TEventLogRec : public TDataRecord {
@@ -170,8 +175,6 @@ public:
     int ShownEventType() const { return GetShownEventType(Values().EventType, Values().Bloc); }
     const TEventValues& Values() const { return *FValues; }
     const TEventRowSpec& Spec() const { return *FValues->Spec; }
-    // Shares an equal set of values and an equal note the pool holds.
-    void ShareValues(TEventValuesPool& pool);
 
     int EventId = -1;
     int NoteId = -1;
@@ -187,8 +190,9 @@ protected:
     struct TFilledLater {};
     explicit TEventLogRec(TFilledLater) {}
     explicit TEventLogRec(const TEventRowSpec& spec);
-    // Reads the common columns and the class's own from the current result row.
-    TEventLogRec(const TEventRowSpec& spec, TIBSQL& sql);
+    // Reads the common columns and the class's own from the current result row; the row shares
+    // the values and note of earlier rows equal to its own.
+    TEventLogRec(const TEventRowSpec& spec, TIBSQL& sql, TEventValuesPool& pool);
     // The translated name of the device, made once for the rows of a list.
     QString RpsName() const;
     // The composed details, made once by ComposeDetails.
@@ -242,7 +246,7 @@ private:
 #define OVD_EVENT_ROW_MAKERS(Name)                                                                     \
 public:                                                                                                \
     Name();                                                                                            \
-    explicit Name(TIBSQL& sql);                                                                        \
+    Name(TIBSQL& sql, TEventValuesPool& pool);                                                         \
     explicit Name(TFilledLater) : TEventLogRec(TFilledLater{}) {}                                      \
     std::unique_ptr<TEventLogRec> CreateEmpty() const override { return std::make_unique<Name>(); }    \
     TEventLogRec* MakeAt(void* place) const override                                                   \
@@ -326,13 +330,13 @@ public:
     const TEventLogQueryInfo& Info() const { return FInfo; }
 
 protected:
-    // Raises HighestId to the row's id; the row shares the values of earlier rows equal to its own.
+    // Raises HighestId to the row's id.
     std::unique_ptr<TDataRecord> Keep(std::unique_ptr<TEventLogRec> row);
+    // Used by the reader thread only, one read after the other.
+    TEventValuesPool Pool;
 
 private:
     const TEventLogQueryInfo& FInfo;
-    // Used by the reader thread only, one read after the other.
-    TEventValuesPool FPool;
     mutable std::unique_ptr<TStringBlocFilter> FFilter;
 };
 
@@ -341,7 +345,7 @@ class TEventLogQueryOf : public TEventLogQuery {
 public:
     using TEventLogQuery::TEventLogQuery;
     ~TEventLogQueryOf() override { DetachReader(); }
-    std::unique_ptr<TDataRecord> CreateRecord(TIBSQL& sql) override { return Keep(std::make_unique<TRow>(sql)); }
+    std::unique_ptr<TDataRecord> CreateRecord(TIBSQL& sql) override { return Keep(std::make_unique<TRow>(sql, Pool)); }
 };
 
 #define OVD_EVENT_QUERY(Name, Row)                                  \

@@ -50,6 +50,8 @@ public:
     // "and": every item accepts (an empty list accepts); "or": one item does (an empty list
     // rejects); any other Logic rejects.
     bool IsAccepted(const TDataRecord& row, const TDataQuery& query) const override;
+    // Every row, whatever it holds: no conditions joined by and.
+    bool AcceptsAll() const { return Logic == lgAnd && Items.empty(); }
     // "Not used" without items; nested lists in parentheses.
     QString GetDescription() const override;
     std::unique_ptr<TFilterObjectState> CreateState() const override;

@@ -25,6 +25,9 @@ void* MapSlab()
         munmap(memory, aligned - start);
     if (const std::uintptr_t end = aligned + kSlabBytes; end < start + 2 * kSlabBytes)
         munmap(reinterpret_cast<void*>(end), start + 2 * kSlabBytes - end);
+    // Its pages made at once: a fault for each page as rows are made cost far more. A kernel
+    // without the advice makes them as they are touched.
+    madvise(reinterpret_cast<void*>(aligned), kSlabBytes, MADV_POPULATE_WRITE);
     return reinterpret_cast<void*>(aligned);
 }
 

@@ -1,5 +1,6 @@
 #include "FirebirdTestEnv.h"
 
+#include "core/Exception.h"
 #include "db/IBDatabase.h"
 #include "db/IBError.h"
 #include "db/IBSQL.h"
@@ -104,6 +105,52 @@ TEST_F(IBAccessTest, ValuesOfEveryTypeAndNullGoInAndComeBackOut)
     EXPECT_EQ(Sql().FieldByName(QStringLiteral("V")).AsString(), QString());
     Sql().Next();
     EXPECT_TRUE(Sql().Eof());
+    Tr().Commit();
+}
+
+// Whole numbers stored as text (the event logs' type codes) read as the text's number, blanks
+// around it ignored; a text that is no whole number is refused, in a CHAR and a VARCHAR alike.
+TEST_F(IBAccessTest, TextsReadAsWholeNumbersAsTheirTrimmedTextReads)
+{
+    const QStringList texts{QStringLiteral("5"),      QStringLiteral(" 42 "),  QStringLiteral("-7"),
+                            QStringLiteral("007"),    QStringLiteral("+3"),    QStringLiteral("\t9\r\n"),
+                            QStringLiteral("-0"),     QStringLiteral("999999999999999999"),
+                            QStringLiteral("-123456789012345678"), QStringLiteral("1234567890123456789"),
+                            QStringLiteral("12345678901234567890"), QString(), QStringLiteral("  "),
+                            QStringLiteral("-"),      QStringLiteral("1 2"),   QStringLiteral("1e3"),
+                            QStringLiteral("0x10"),   QStringLiteral("\u00a012\u00a0"), QStringLiteral("4\u20ac")};
+    Tr().StartTransaction();
+    Sql().SetSQL(QStringLiteral("INSERT INTO Sample (I, C, V) VALUES (:I, :C, :V)"));
+    for (int i = 0; i < texts.size(); ++i) {
+        Sql().ParamByName(QStringLiteral("I")).SetAsInteger(i);
+        // CHAR(15) holds the first fifteen.
+        Sql().ParamByName(QStringLiteral("C")).SetAsString(texts[i].left(15));
+        Sql().ParamByName(QStringLiteral("V")).SetAsString(texts[i]);
+        Sql().ExecQuery();
+    }
+    Tr().Commit();
+
+    Tr().StartTransaction();
+    Sql().SetSQL(QStringLiteral("SELECT C, V FROM Sample ORDER BY I"));
+    Sql().ExecQuery();
+    for (int i = 0; i < texts.size(); ++i, Sql().Next()) {
+        ASSERT_FALSE(Sql().Eof());
+        for (int column = 0; column < 2; ++column) {
+            const TIBField field = Sql().Fields(column);
+            if (field.IsNull()) {
+                EXPECT_EQ(field.AsInt64(), 0) << i << " " << column;
+                continue;
+            }
+            bool ok = false;
+            const qint64 number = field.AsString().trimmed().toLongLong(&ok);
+            if (ok) {
+                EXPECT_EQ(field.AsInt64(), number) << i << " " << column;
+                EXPECT_EQ(field.AsInteger(), static_cast<int>(number)) << i << " " << column;
+            } else {
+                EXPECT_THROW(field.AsInt64(), EConvertError) << i << " " << column;
+            }
+        }
+    }
     Tr().Commit();
 }
 

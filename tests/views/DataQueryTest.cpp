@@ -5,6 +5,7 @@
 #include "views/FilterObject.h"
 
 #include <QItemSelectionModel>
+#include <algorithm>
 #include <numeric>
 #include <gtest/gtest.h>
 
@@ -174,6 +175,37 @@ TEST_F(DataQueryTest, KeyedSortOrdersAsComparingTheCellsDoes)
         std::iota(expected.begin(), expected.end(), 0U);
         ReferenceSort(Query, expected, 0, static_cast<int>(expected.size()) - 1);
         EXPECT_EQ(Query.VisibleRows, expected) << spec.size() << " keys, first " << spec[0].second;
+    }
+}
+
+// Rows already in the list's order, as a whole read brings them: strictly ordered ones stay as they
+// are, and where equal keys meet the rows are placed as the sort has always placed them.
+TEST_F(DataQueryTest, RowsReadInOrderShowAsTheSortPlacesThem)
+{
+    struct TCase {
+        const char* Name;
+        int Rows;
+        double (*Stamp)(int id);
+        const char* Direction;
+    };
+    const TCase cases[] = {
+        {"strictly ascending", 300, [](int id) { return 46000.0 + id; }, "I"},
+        {"strictly descending", 300, [](int id) { return 46000.0 - id; }, "D"},
+        {"ascending in threes", 300, [](int id) { return 46000.0 + id / 3; }, "I"},
+        {"ascending, one tie at the end", 300, [](int id) { return 46000.0 + std::min(id, 298); }, "I"},
+        {"ascending, one row out of place", 300, [](int id) { return id == 150 ? 1.0 : 46000.0 + id; }, "I"},
+    };
+    for (const TCase& c : cases) {
+        TTestQuery query;
+        query.CreateColumns();
+        for (int id = 0; id < c.Rows; ++id)
+            query.Add(id, c.Stamp(id));
+        query.SortSpec.AddInteger(QString::fromLatin1(c.Direction), 1);
+        query.ApplyFilterAndSort();
+        std::vector<std::uint32_t> expected(query.Rows->End());
+        std::iota(expected.begin(), expected.end(), 0U);
+        ReferenceSort(query, expected, 0, static_cast<int>(expected.size()) - 1);
+        EXPECT_EQ(query.VisibleRows, expected) << c.Name;
     }
 }
 
