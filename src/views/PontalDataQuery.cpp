@@ -11,6 +11,7 @@
 #include <malloc.h>
 #include <algorithm>
 #include <bit>
+#include <deque>
 #include <cmath>
 #include <iterator>
 #include <numeric>
@@ -63,10 +64,16 @@ class TPontalDataQueryUploadValues;
 struct TPontalValuesRead {
     int Handle = -1;
     TPontalDataQueryUploadValues* Taker = nullptr;
-    // Batches that came before the configuration was taken.
-    std::vector<TPontalDataBatch> Waiting;
+    // Batches the taker has not had yet, in the order read: it takes one a turn of the event loop,
+    // so that a main thread that fell behind the reader never takes several at once.
+    std::deque<TPontalDataBatch> Waiting;
+    bool TakeQueued = false;
 
     ~TPontalValuesRead() { CancelRead(Handle); }
+    // A batch was added to those waiting: the taker takes it now unless it took one in this turn.
+    void Arrived();
+    // Has the taker take the next waiting batch in the next turn, unless that is asked already.
+    void QueueTake(const std::shared_ptr<TPontalValuesRead>& self);
 };
 
 class TPontalDataQueryUploadConfig : public TPontalDataQueryRead {
@@ -84,15 +91,25 @@ private:
 class TPontalDataQueryUploadValues : public TPontalDataQueryRead {
 public:
     using TPontalDataQueryRead::TPontalDataQueryRead;
+    ~TPontalDataQueryUploadValues() override
+    {
+        if (FValues)
+            FValues->Taker = nullptr;
+    }
     void Enter() override;
     void Results(TDBQIReader& item) override;
     void Failed() override;
-    void Batch(TPontalDataBatch&& batch);
+    // The first waiting batch; the read's end once none waits and the read has ended.
+    void TakeNext();
 
 private:
+    void Batch(TPontalDataBatch&& batch);
+    void Ended();
     void NoRows();
     std::shared_ptr<TPontalValuesRead> FValues;
     bool FBatches = false;
+    // The read's results or error came: the read ends once its batches are taken.
+    bool FEnded = false;
 };
 
 class TPontalDataQueryComplete : public TPontalDataQueryState {
@@ -207,10 +224,8 @@ void TPontalDataQueryUploadConfig::Enter()
                 const std::shared_ptr<TPontalValuesRead> read = link.lock();
                 if (!read)
                     return;
-                if (read->Taker)
-                    read->Taker->Batch(std::move(*rows));
-                else
-                    read->Waiting.push_back(std::move(*rows));
+                read->Waiting.push_back(std::move(*rows));
+                read->Arrived();
             },
             Qt::QueuedConnection);
     };
@@ -249,13 +264,57 @@ void TPontalDataQueryUploadValues::Enter()
     }
     Handle = std::exchange(FValues->Handle, -1);
     FValues->Taker = this;
-    for (TPontalDataBatch& batch : std::exchange(FValues->Waiting, {}))
-        Batch(std::move(batch));
+    if (!FValues->Waiting.empty())
+        TakeNext();
+}
+
+void TPontalValuesRead::Arrived()
+{
+    // A batch taken in this turn has queued the next turn's take already.
+    if (Taker && !TakeQueued)
+        Taker->TakeNext();
+}
+
+void TPontalValuesRead::QueueTake(const std::shared_ptr<TPontalValuesRead>& self)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (TakeQueued || !app)
+        return;
+    TakeQueued = true;
+    // Queued from the main thread, it runs in the next turn of the event loop, with the timers
+    // and input due by then.
+    std::weak_ptr<TPontalValuesRead> link = self;
+    QMetaObject::invokeMethod(
+        app,
+        [link] {
+            const std::shared_ptr<TPontalValuesRead> read = link.lock();
+            if (!read)
+                return;
+            read->TakeQueued = false;
+            if (read->Taker && !read->Waiting.empty())
+                read->Taker->TakeNext();
+        },
+        Qt::QueuedConnection);
+}
+
+void TPontalDataQueryUploadValues::TakeNext()
+{
+    // The read and its batches go with this state: kept while the handlers run, which may leave it.
+    const std::shared_ptr<TPontalValuesRead> values = FValues;
+    TPontalDataBatch batch = std::move(values->Waiting.front());
+    values->Waiting.pop_front();
+    Batch(std::move(batch));
+    if (values->Taker != this || Query.State.get() != this)
+        return;
+    // Whatever comes in the rest of this turn waits for the next.
+    values->QueueTake(values);
+    if (values->Waiting.empty() && FEnded)
+        NoRows();
 }
 
 void TPontalDataQueryUploadValues::Batch(TPontalDataBatch&& batch)
 {
-    if (Query.State.get() != this || Handle == -1)
+    if (Query.State.get() != this || (Handle == -1 && !FEnded))
         return;
     Query.ConfigArrived();
     // The rows come in no particular order: the next refresh starts above the highest seen.
@@ -268,12 +327,20 @@ void TPontalDataQueryUploadValues::Batch(TPontalDataBatch&& batch)
 
 void TPontalDataQueryUploadValues::Results(TDBQIReader&)
 {
-    NoRows();
+    Ended();
 }
 
 void TPontalDataQueryUploadValues::Failed()
 {
-    NoRows();
+    Ended();
+}
+
+void TPontalDataQueryUploadValues::Ended()
+{
+    // The batches that came before the end are taken first, each in a turn of its own.
+    FEnded = true;
+    if (!FValues || FValues->Waiting.empty())
+        NoRows();
 }
 
 void TPontalDataQueryUploadValues::NoRows()

@@ -374,6 +374,49 @@ TEST_F(PontalDataQueryTest, RowsArriveInBatchesWhileReadingAndKeepTheSort)
     }
 }
 
+// A main thread that fell behind the reader finds several batches waiting: it takes one a turn of
+// the event loop (timers and input run between them), in the order read, and the read ends after
+// the last of them.
+TEST_F(PontalDataQueryTest, BatchesThatWaitedAreTakenOneATurnInOrderAndTheReadEndsAfterThem)
+{
+    constexpr int kRows = 1400;  // a screenful, then 256 and 1,024 rows, then the last 56
+    QStringList inserts;
+    for (int i = 0; i < kRows; ++i)
+        inserts << QStringLiteral("INSERT INTO Pontal%1 (theTimeStamp, R150CT2CN3) VALUES (DATEADD(%2 MINUTE TO TIMESTAMP "
+                                  "'2000-01-01 00:00:00'), %2)")
+                       .arg(kPontalId)
+                       .arg(i);
+    RunStatements(FPath, inserts);
+    TDBThreadedAccess& reader = GetUIDBThreadedAccess();
+    bool turnEnded = false;
+    std::vector<std::pair<int, bool>> batches;  // rows held, and whether a turn ended since the last batch
+    bool completeAfterLast = false;
+    Manager.OnRecordsAdded = [&] {
+        batches.emplace_back(Manager.GetRecordCount(), turnEnded);
+        if (batches.size() == 1) {
+            // Held up: the reader reads on and queues every other batch and its end meanwhile.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (!reader.IsWaitingForMainThread() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+        }
+        turnEnded = false;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { turnEnded = true; }, Qt::QueuedConnection);
+    };
+    Manager.OnComplete = [&] {
+        ++Completions;
+        completeAfterLast = !batches.empty() && batches.back().first == kRows;
+    };
+    Manager.Start(kPontalId, 3, &NoWindow);
+    ASSERT_TRUE(Completes(1));
+    EXPECT_EQ(batches, (std::vector<std::pair<int, bool>>{{64, false}, {320, true}, {1344, true}, {kRows, true}}));
+    EXPECT_TRUE(completeAfterLast);
+    for (int r = 0; r < kRows; ++r) {
+        QString text;
+        ASSERT_TRUE(Manager.CellText(r, QStringLiteral("R150CT2CN3"), text));
+        ASSERT_EQ(text.toDouble(), r) << r;
+    }
+}
+
 // A channel no longer logged: the rows read before keep its values under its column, the rows read
 // after have no field of it; a new read drops it.
 TEST_F(PontalDataQueryTest, ValuesOfAChannelNoLongerLoggedStayWithTheRowsReadBefore)
