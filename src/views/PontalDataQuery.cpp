@@ -15,6 +15,7 @@
 #include <cmath>
 #include <iterator>
 #include <numeric>
+#include <stdexcept>
 #include <unordered_set>
 #include <utility>
 
@@ -479,6 +480,8 @@ struct TPontalDataManager::TSortJob {
     // Each channel rule's values, by row (none for the stamp's rules), and the order.
     std::vector<TChunked<double>> Values;
     std::vector<std::uint32_t> Order;
+    // The order as the list keeps it, made here rather than on the main thread.
+    TChunked<std::uint32_t> Sorted;
     std::size_t NextRow = 0;
     int Handle = -1;
     // The manager waiting for the sort, on the main thread; null once it no longer does.
@@ -549,6 +552,9 @@ struct TPontalDataManager::TSortJob {
             }
             return false;
         });
+        Sorted.clear();
+        Sorted.append(Order.begin(), Order.end());
+        std::vector<std::uint32_t>().swap(Order);
     }
 };
 
@@ -601,7 +607,7 @@ const TPontalChannelConfigRecord* TPontalDataManager::FindConfig(const QString& 
 void TPontalDataManager::ClearRecords()
 {
     CancelSort();
-    std::vector<std::uint32_t>().swap(FSorted);
+    FSorted.clear();
     for (TSortKey& key : FSortKeys)
         key.Values.clear();
     FRows.Clear();
@@ -732,7 +738,7 @@ void TPontalDataManager::Place(std::vector<std::uint32_t> rows)
 {
     // While a sort runs the rows keep the order they have, and new ones follow them.
     if (FSortJob || FSortKeys.empty()) {
-        FSorted.insert(FSorted.end(), rows.begin(), rows.end());
+        FSorted.append(rows.begin(), rows.end());
         return;
     }
     SortIndexes(rows);
@@ -740,14 +746,22 @@ void TPontalDataManager::Place(std::vector<std::uint32_t> rows)
         return;
     // Rows in the list's order go after those shown; else they are merged in, after the rows they
     // equal.
-    if (FSorted.empty() || Compare(rows.front(), FSorted.back()) >= 0) {
-        FSorted.insert(FSorted.end(), rows.begin(), rows.end());
+    const std::size_t held = FSorted.size();
+    if (held == 0 || Compare(rows.front(), FSorted[held - 1]) >= 0) {
+        FSorted.append(rows.begin(), rows.end());
         return;
     }
-    std::vector<std::uint32_t> merged;
-    merged.reserve(FSorted.size() + rows.size());
-    std::merge(FSorted.begin(), FSorted.end(), rows.begin(), rows.end(), std::back_inserter(merged),
-               [this](std::uint32_t a, std::uint32_t b) { return Compare(a, b) < 0; });
+    // A new row goes before the held ones only where it sorts before them.
+    TChunked<std::uint32_t> merged;
+    merged.resize(held + rows.size());
+    std::size_t from = 0;
+    std::size_t added = 0;
+    for (std::size_t at = 0; at < merged.size(); ++at) {
+        if (added < rows.size() && (from == held || Compare(rows[added], FSorted[from]) < 0))
+            merged[at] = rows[added++];
+        else
+            merged[at] = FSorted[from++];
+    }
     FSorted = std::move(merged);
 }
 
@@ -889,7 +903,8 @@ void TPontalDataManager::Resort()
         std::iota(arrival.begin(), arrival.end(), 0u);
         const auto before = [this](std::uint32_t a, std::uint32_t b) { return Compare(a, b) < 0; };
         if (std::is_sorted(arrival.begin(), arrival.end(), before)) {
-            FSorted = std::move(arrival);
+            FSorted.clear();
+            FSorted.append(arrival.begin(), arrival.end());
             return;
         }
         // Reversed, but only where no two rows are equal: equal ones keep the order of arrival.
@@ -897,7 +912,8 @@ void TPontalDataManager::Resort()
         for (std::uint32_t row = 1; row < rows && reversed; ++row)
             reversed = Compare(row, row - 1) < 0;
         if (reversed) {
-            FSorted.assign(arrival.rbegin(), arrival.rend());
+            FSorted.clear();
+            FSorted.append(arrival.rbegin(), arrival.rend());
             return;
         }
     }
@@ -947,7 +963,7 @@ void TPontalDataManager::Resort()
 void TPontalDataManager::TakeSort(TSortJob& job)
 {
     // A failed read leaves no order: the rows keep theirs.
-    if (job.Order.size() != job.Ids.size())
+    if (job.Sorted.size() != job.Ids.size())
         return;
     const auto rows = static_cast<std::uint32_t>(job.Ids.size());
     for (std::size_t k = 0; k < FSortKeys.size() && k < job.Values.size(); ++k) {
@@ -964,7 +980,7 @@ void TPontalDataManager::TakeSort(TSortJob& job)
     // The rows that came while it ran follow in their places.
     std::vector<std::uint32_t> later(FRows.RowCount() - rows);
     std::iota(later.begin(), later.end(), rows);
-    FSorted = std::move(job.Order);
+    FSorted = std::move(job.Sorted);
     Place(std::move(later));
 }
 
@@ -1035,6 +1051,13 @@ void TPontalDataManager::TrimValues() const
     for (int at = std::max(0, FWindowFirst - kWindowRows); at < std::min(GetRecordCount(), FWindowEnd + kWindowRows); ++at)
         near.insert(FSorted[std::size_t(at)]);
     FRows.DropValues([&near](std::uint32_t row) { return near.contains(row); });
+}
+
+TPontalRow TPontalDataManager::GetRecord(int index) const
+{
+    if (index < 0 || index >= GetRecordCount())
+        throw std::out_of_range("TPontalDataManager::GetRecord");
+    return {*this, FSorted[std::size_t(index)], index};
 }
 
 bool TPontalDataManager::CellText(int index, const QString& key, QString& text) const

@@ -165,7 +165,7 @@ public:
 
     // In sorted order.
     int GetRecordCount() const { return static_cast<int>(FSorted.size()); }
-    TPontalRow GetRecord(int index) const { return {*this, FSorted.at(std::size_t(index)), index}; }
+    TPontalRow GetRecord(int index) const;
     // The text of the record's cell under the key; false when the record has no such field. The
     // values of a record out of the window around those asked for before are read first, with those
     // of the records around it.
@@ -253,7 +253,9 @@ private:
     std::vector<TSortKey> FSortKeys;
     // The values of the rows out of sight are read again when asked for: held, they are a cache.
     mutable TPontalRowStore FRows;
-    std::vector<std::uint32_t> FSorted;
+    // Grows by chunks, as the rows' columns do: a list of a million rows never copies the whole
+    // order at once while its rows come in.
+    TChunked<std::uint32_t> FSorted;
     // The places in sorted order of the last window read: a batch's rows that land there keep their values.
     mutable int FWindowFirst = 0;
     mutable int FWindowEnd = kWindowRows;

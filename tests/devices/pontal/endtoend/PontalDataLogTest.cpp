@@ -417,6 +417,44 @@ TEST_F(PontalDataQueryTest, BatchesThatWaitedAreTakenOneATurnInOrderAndTheReadEn
     }
 }
 
+// Sorted on a channel with many equal values, each batch is merged into the rows held: rows that
+// sort equal keep the order they were read in, the held ones before the new ones.
+TEST_F(PontalDataQueryTest, BatchesMergedIntoAChannelSortKeepEqualRowsInTheOrderRead)
+{
+    constexpr int kRows = 400;  // a screenful, then 256 rows, then 80
+    QStringList inserts;
+    for (int i = 0; i < kRows; ++i)
+        inserts << QStringLiteral("INSERT INTO Pontal%1 (theTimeStamp, R150CT2CN3) VALUES (DATEADD(%2 MINUTE TO TIMESTAMP "
+                                  "'2000-01-01 00:00:00'), %3)")
+                       .arg(kPontalId)
+                       .arg(i)
+                       .arg(i * 7919 % 7);
+    RunStatements(FPath, inserts);
+    Manager.OnColumnsChanged = [this] {
+        ++ColumnChanges;
+        TColumnDef& value = *Manager.FindColumn(QStringLiteral("R150CT2CN3"));
+        value.State.SetSortPosition(1);
+        value.State.SetSortDirection(TColumnState::sdDescending);
+        Manager.Resort();
+    };
+    Manager.Start(kPontalId, 3, &NoWindow);
+    ASSERT_TRUE(Completes(1));
+    EXPECT_GE(RecordBatches, 3);
+    ASSERT_EQ(Manager.GetRecordCount(), kRows);
+    // Read in EventID order: the rows by value, descending, each value's rows in EventID order.
+    std::vector<std::pair<int, int>> expected;  // value, row read
+    for (int i = 0; i < kRows; ++i)
+        expected.emplace_back(i * 7919 % 7, i);
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    const int firstId = Manager.GetRecord(0).EventID() - expected[0].second;
+    for (int r = 0; r < kRows; ++r) {
+        QString text;
+        ASSERT_TRUE(Manager.CellText(r, QStringLiteral("R150CT2CN3"), text));
+        ASSERT_EQ(text.toDouble(), expected[std::size_t(r)].first) << r;
+        ASSERT_EQ(Manager.GetRecord(r).EventID() - firstId, expected[std::size_t(r)].second) << r;
+    }
+}
+
 // A channel no longer logged: the rows read before keep its values under its column, the rows read
 // after have no field of it; a new read drops it.
 TEST_F(PontalDataQueryTest, ValuesOfAChannelNoLongerLoggedStayWithTheRowsReadBefore)
