@@ -496,10 +496,11 @@ bool& HoldsOnly()
 }
 constexpr double kHoldGoalMs = 100;
 
-// One line a read or sort: its longest hold in wall time and in CPU time.
-void ReportHold(const char* what, int round, double wall, double cpu)
+// One line a read or sort: its longest hold in wall time and in CPU time; the read's time when known.
+void ReportHold(const char* what, int round, double wall, double cpu, double took = -1)
 {
-    Out() << "  " << what << " " << round << ": longest hold " << QString::number(wall, 'f', 1) << " ms wall, "
+    Out() << "  " << what << " " << round << ": " << (took >= 0 ? QString::number(took, 'f', 0) + QStringLiteral(" ms, ") : QString())
+          << "longest hold " << QString::number(wall, 'f', 1) << " ms wall, "
           << QString::number(cpu, 'f', 1) << " ms CPU" << (cpu > kHoldGoalMs ? "  OVER THE GOAL" : "") << Qt::endl;
 }
 
@@ -528,6 +529,7 @@ bool MeasureHolds(int rows)
     }
     std::vector<double> wall;
     std::vector<double> cpu;
+    std::vector<double> reads;
     Out() << "\n" << rows << " rows of " << kChannels << (Distinct() ? " channels, every value distinct" : " channels")
           << ", every row read " << HoldRounds() << " times (load " << bench::LoadAverage() << "):" << Qt::endl;
     {
@@ -535,14 +537,16 @@ bool MeasureHolds(int rows)
         for (int round = 0; round < HoldRounds(); ++round) {
             double longest = 0;
             double longestCpu = 0;
-            list.ReadAll(&longest, &longestCpu);
+            const double took = list.ReadAll(&longest, &longestCpu);
             wall.push_back(longest);
             cpu.push_back(longestCpu);
-            ReportHold("read", round + 1, longest, longestCpu);
+            reads.push_back(took);
+            ReportHold("read", round + 1, longest, longestCpu, took);
         }
     }
     FreeDBQueuer();
     FreeDBExecutors();
+    Out() << "Every row read: median " << QString::number(Median(reads), 'f', 0) << " ms" << Qt::endl;
     return ReportLongest("while reading", wall, cpu);
 }
 
