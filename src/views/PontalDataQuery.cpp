@@ -11,8 +11,8 @@
 #include <malloc.h>
 #include <algorithm>
 #include <bit>
-#include <deque>
 #include <cmath>
+#include <deque>
 #include <iterator>
 #include <numeric>
 #include <stdexcept>
