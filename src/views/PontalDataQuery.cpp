@@ -8,6 +8,7 @@
 #include "views/DataQuery.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <malloc.h>
 #include <algorithm>
 #include <bit>
@@ -65,13 +66,13 @@ class TPontalDataQueryUploadValues;
 struct TPontalValuesRead {
     int Handle = -1;
     TPontalDataQueryUploadValues* Taker = nullptr;
-    // Batches the taker has not had yet, in the order read: it takes one a turn of the event loop,
-    // so that a main thread that fell behind the reader never takes several at once.
+    // Batches the taker has not had yet, in the order read: a main thread that fell behind the
+    // reader takes them over several turns of the event loop (TakeTurn), not all at once.
     std::deque<TPontalDataBatch> Waiting;
     bool TakeQueued = false;
 
     ~TPontalValuesRead() { CancelRead(Handle); }
-    // A batch was added to those waiting: the taker takes it now unless it took one in this turn.
+    // A batch was added to those waiting: the taker takes it now unless it took some in this turn.
     void Arrived();
     // Has the taker take the next waiting batch in the next turn, unless that is asked already.
     void QueueTake(const std::shared_ptr<TPontalValuesRead>& self);
@@ -302,11 +303,15 @@ void TPontalDataQueryUploadValues::TakeNext()
 {
     // The read and its batches go with this state: kept while the handlers run, which may leave it.
     const std::shared_ptr<TPontalValuesRead> values = FValues;
-    TPontalDataBatch batch = std::move(values->Waiting.front());
-    values->Waiting.pop_front();
-    Batch(std::move(batch));
-    if (values->Taker != this || Query.State.get() != this)
-        return;
+    QElapsedTimer turn;
+    turn.start();
+    do {
+        TPontalDataBatch batch = std::move(values->Waiting.front());
+        values->Waiting.pop_front();
+        Batch(std::move(batch));
+        if (values->Taker != this || Query.State.get() != this)
+            return;
+    } while (!values->Waiting.empty() && turn.elapsed() < TPontalDataQuery::TakeTurn.count());
     // Whatever comes in the rest of this turn waits for the next.
     values->QueueTake(values);
     if (values->Waiting.empty() && FEnded)

@@ -23,6 +23,7 @@
 #include "views/PontalRowStore.h"
 
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -87,6 +88,11 @@ public:
 
     // Calls a copy of the handler: it may replace itself.
     static void Fire(const TEvent& event);
+
+    // Batches that waited for the main thread are taken in a turn of the event loop until this
+    // long has passed in it (at least one a turn); the rest wait for the next turn, after the
+    // timers and input due. Taking several saves the list's repaint after each.
+    static inline std::chrono::milliseconds TakeTurn{8};
 
 private:
     friend class TPontalDataQueryIdle;

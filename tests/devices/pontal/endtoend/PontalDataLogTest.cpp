@@ -11,6 +11,7 @@
 #include "db/DBThreadedAccess.h"
 #include "views/PontalDataQuery.h"
 
+#include <QScopeGuard>
 #include <chrono>
 #include <thread>
 
@@ -374,11 +375,13 @@ TEST_F(PontalDataQueryTest, RowsArriveInBatchesWhileReadingAndKeepTheSort)
     }
 }
 
-// A main thread that fell behind the reader finds several batches waiting: it takes one a turn of
-// the event loop (timers and input run between them), in the order read, and the read ends after
-// the last of them.
-TEST_F(PontalDataQueryTest, BatchesThatWaitedAreTakenOneATurnInOrderAndTheReadEndsAfterThem)
+// A main thread that fell behind the reader finds several batches waiting: it takes them in turns
+// of the event loop (timers and input run between them), as many in a turn as its time allows, in
+// the order read, and the read ends after the last of them. With no time, one a turn.
+TEST_F(PontalDataQueryTest, BatchesThatWaitedAreTakenInTurnsInOrderAndTheReadEndsAfterThem)
 {
+    const auto turn = std::exchange(TPontalDataQuery::TakeTurn, std::chrono::milliseconds(0));
+    const auto restore = qScopeGuard([turn] { TPontalDataQuery::TakeTurn = turn; });
     constexpr int kRows = 1400;  // a screenful, then 256 and 1,024 rows, then the last 56
     QStringList inserts;
     for (int i = 0; i < kRows; ++i)
