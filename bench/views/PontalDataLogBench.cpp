@@ -18,7 +18,9 @@
 //   the whole list read again (a full read, as a change of the date window or of the logged
 //     channels does) against every row fetched;
 //   the longest the main thread was held at a time while the list was read, in wall time and as
-//     the most CPU time it spent between two ticks of a 5 ms timer (goal: a few frames);
+//     the most CPU time it spent between two ticks of a 5 ms timer, in each read and over them all:
+//     the three reads above and --hold-rounds=N more (default 10), each from an empty list as the
+//     page's are (goal: no hold over 100 ms of CPU in any read or sort);
 //   a sort on a current, descending, until the list shows it (a long list sorts on the reader
 //     thread), against the cursor with the same ORDER BY (goal: seconds);
 //   a refresh that finds no newer row (goal: under 50 ms);
@@ -29,7 +31,9 @@
 // rows and columns as the page's model does; the page itself needs the device list and a browser,
 // which add nothing per row.
 //
-//   PontalDataLogBench [--rebuild] [--distinct] [--rows=N]...   (default: 100000 and 1000000)
+//   PontalDataLogBench [--rebuild] [--distinct] [--rows=N]... [--hold-rounds=N] [--holds-only]
+//   (default: 100000 and 1000000 rows; --holds-only measures the reads' holds alone).
+// Exits with 1 when a hold is over its goal.
 
 #include "../BenchDatabase.h"
 #include "core/AppConfig.h"
@@ -222,6 +226,15 @@ public:
         return orientation == Qt::Horizontal && role == Qt::DisplayRole ? FManager.GetColumn(section).State.Caption
                                                                         : QVariant();
     }
+    // The list emptied before a new read, as the page's is: its rows go and the list shows the top.
+    void Empty()
+    {
+        if (FRows == 0)
+            return;
+        beginRemoveRows({}, 0, FRows - 1);
+        FRows = 0;
+        endRemoveRows();
+    }
     // New columns: the page's model starts again.
     void Reset()
     {
@@ -335,13 +348,15 @@ struct TList {
         View.viewport()->repaint();
         return Ms(Since);
     }
-    // Every row read; longest: the longest the event loop was kept from a 5 ms timer meanwhile.
+    // Every row read into the emptied list; longest: the longest the event loop was kept from a
+    // 5 ms timer meanwhile.
     double ReadAll(double* longest = nullptr, double* longestCpu = nullptr)
     {
         const bench::THoldClock hold;
         QElapsedTimer timer;
         timer.start();
         Done = false;
+        Model.Empty();
         Manager.Start(kPontalId, kGroup, &Window);
         while (!Done)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -468,8 +483,78 @@ void Report(const QString& step, double list, double raw, const char* goal)
           << " ms, ratio " << Ratio(list, raw) << " (" << goal << ")" << Qt::endl;
 }
 
-void Measure(int rows)
+// Reads kept for their holds, after the measured ones, and whether the rest is left out.
+int& HoldRounds()
 {
+    static int rounds = 10;
+    return rounds;
+}
+bool& HoldsOnly()
+{
+    static bool only = false;
+    return only;
+}
+constexpr double kHoldGoalMs = 100;
+
+// One line a read or sort: its longest hold in wall time and in CPU time; the read's time when known.
+void ReportHold(const char* what, int round, double wall, double cpu, double took = -1)
+{
+    Out() << "  " << what << " " << round << ": " << (took >= 0 ? QString::number(took, 'f', 0) + QStringLiteral(" ms, ") : QString())
+          << "longest hold " << QString::number(wall, 'f', 1) << " ms wall, "
+          << QString::number(cpu, 'f', 1) << " ms CPU" << (cpu > kHoldGoalMs ? "  OVER THE GOAL" : "") << Qt::endl;
+}
+
+// The longest of the holds over every round, against the goal; false when over it.
+bool ReportLongest(const char* what, const std::vector<double>& wall, const std::vector<double>& cpu)
+{
+    const auto most = std::max_element(cpu.begin(), cpu.end());
+    if (most == cpu.end())
+        return true;
+    const bool met = *most <= kHoldGoalMs;
+    Out() << "Longest hold of the main thread " << what << " over " << cpu.size() << " rounds (load " << bench::LoadAverage()
+          << "): " << QString::number(*most, 'f', 1) << " ms CPU (round " << (most - cpu.begin()) + 1 << "), median "
+          << QString::number(Median(cpu), 'f', 1) << " ms; wall at most " << QString::number(*std::max_element(wall.begin(), wall.end()), 'f', 1)
+          << " ms; goal: no hold over " << kHoldGoalMs << " ms CPU: " << (met ? "met" : "NOT MET") << Qt::endl;
+    return met;
+}
+
+// The reads' holds alone, round after round.
+bool MeasureHolds(int rows)
+{
+    const QString path = DatabasePath(rows);
+    bench::UseDatabase(QFileInfo(path).absolutePath(), path);
+    if (!GetDBQueuer().IsDatabaseReady()) {
+        Out() << "The database is not ready" << Qt::endl;
+        return false;
+    }
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    std::vector<double> reads;
+    Out() << "\n" << rows << " rows of " << kChannels << (Distinct() ? " channels, every value distinct" : " channels")
+          << ", every row read " << HoldRounds() << " times (load " << bench::LoadAverage() << "):" << Qt::endl;
+    {
+        TList list;
+        for (int round = 0; round < HoldRounds(); ++round) {
+            double longest = 0;
+            double longestCpu = 0;
+            const double took = list.ReadAll(&longest, &longestCpu);
+            wall.push_back(longest);
+            cpu.push_back(longestCpu);
+            reads.push_back(took);
+            ReportHold("read", round + 1, longest, longestCpu, took);
+        }
+    }
+    FreeDBQueuer();
+    FreeDBExecutors();
+    Out() << "Every row read: median " << QString::number(Median(reads), 'f', 0) << " ms" << Qt::endl;
+    return ReportLongest("while reading", wall, cpu);
+}
+
+// False when a hold is over its goal.
+bool Measure(int rows)
+{
+    if (HoldsOnly())
+        return MeasureHolds(rows);
     const QString path = DatabasePath(rows);
     constexpr int kFreshRounds = 7;
     std::vector<double> freshList;
@@ -495,7 +580,7 @@ void Measure(int rows)
     bench::UseDatabase(QFileInfo(path).absolutePath(), path);
     if (!GetDBQueuer().IsDatabaseReady()) {
         Out() << "The database is not ready" << Qt::endl;
-        return;
+        return false;
     }
     std::map<std::string, std::vector<double>> times;
     {
@@ -545,6 +630,14 @@ void Measure(int rows)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             times["refresh"].push_back(Ms(timer));
         }
+        // More reads, for the holds alone: a long hold may come once in many reads.
+        for (int round = 0; round < HoldRounds(); ++round) {
+            double longest = 0;
+            double longestCpu = 0;
+            list.ReadAll(&longest, &longestCpu);
+            times["held"].push_back(longest);
+            times["heldCpu"].push_back(longestCpu);
+        }
     }
     FreeDBQueuer();
     FreeDBExecutors();
@@ -560,17 +653,20 @@ void Measure(int rows)
           << "list's reader is attached from the program's start), took " << QString::number(Median(freshAttach), 'f', 1)
           << " ms" << Qt::endl;
     Report(QStringLiteral("Every row read again"), Median(times["read"]), Median(times["rawRead"]), "raw: every row fetched");
-    Out() << "Longest hold of the main thread while reading: " << QString::number(Median(times["held"]), 'f', 1)
-          << " ms; the most CPU time it spent between two ticks: " << QString::number(Median(times["heldCpu"]), 'f', 1) << " ms"
+    Out() << "Longest hold of the main thread in each read (the CPU time is the most the thread spent between two ticks):"
           << Qt::endl;
+    for (std::size_t round = 0; round < times["held"].size(); ++round)
+        ReportHold("read", int(round) + 1, times["held"][round], times["heldCpu"][round]);
+    bool met = ReportLongest("while reading", times["held"], times["heldCpu"]);
     Report(QStringLiteral("Sort on a current, descending"), Median(times["sort"]), Median(times["rawSort"]),
            "raw: ORDER BY, every row fetched");
-    Out() << "Longest hold of the main thread while sorting: " << QString::number(Median(times["sortHeld"]), 'f', 1)
-          << " ms; the most CPU time it spent between two ticks: " << QString::number(Median(times["sortHeldCpu"]), 'f', 1)
-          << " ms" << Qt::endl;
+    for (std::size_t round = 0; round < times["sortHeld"].size(); ++round)
+        ReportHold("sort", int(round) + 1, times["sortHeld"][round], times["sortHeldCpu"][round]);
+    met = ReportLongest("while sorting", times["sortHeld"], times["sortHeldCpu"]) && met;
     Out() << "Refresh with no newer row: " << QString::number(Median(times["refresh"]), 'f', 1) << " ms" << Qt::endl;
     Out() << "List memory at " << memory[QStringLiteral("rows")] << " rows above the empty list: "
           << QString::number(memory[QStringLiteral("list")], 'f', 1) << " MB (goal: at most 50 at 1,000,000)" << Qt::endl;
+    return met;
 }
 
 }  // namespace
@@ -586,6 +682,10 @@ int main(int argc, char** argv)
             sizes.push_back(arg.mid(7).toInt());
         else if (arg == "--distinct")
             Distinct() = true;
+        else if (arg.startsWith("--hold-rounds="))
+            HoldRounds() = std::max(0, arg.mid(14).toInt());
+        else if (arg == "--holds-only")
+            HoldsOnly() = true;
     }
     if (sizes.empty())
         sizes = {100000, 1000000};
@@ -598,7 +698,10 @@ int main(int argc, char** argv)
         if ((args.Rebuild || !QFile::exists(path)) && !MakeDatabase(path, rows))
             return 1;
     }
+    bool met = true;
     for (const int rows : sizes)
-        Measure(rows);
-    return 0;
+        met = Measure(rows) && met;
+    if (!met)
+        Out() << "\nA hold of the main thread was over its goal." << Qt::endl;
+    return met ? 0 : 1;
 }

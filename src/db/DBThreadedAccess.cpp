@@ -235,6 +235,12 @@ void TDBThreadedAccess::ServeMainThreadCall()
     FCallChanged.notify_all();
 }
 
+bool TDBThreadedAccess::IsWaitingForMainThread() const
+{
+    std::lock_guard lock(FCallLock);
+    return FPendingCall != nullptr;
+}
+
 bool TDBThreadedAccess::TCallReceiver::event(QEvent* e)
 {
     if (e->type() != CallEventType())

@@ -53,6 +53,8 @@ public:
     // Runs a callback the worker is waiting on, if there is one; the main thread's event loop
     // does this by itself.
     void ServeMainThreadCall();
+    // The worker waits for the main thread to run a callback: what it posted before is queued.
+    bool IsWaitingForMainThread() const;
 
 protected:
     void CallOnMainThread(const std::function<void()>& call) override;
@@ -91,7 +93,7 @@ private:
 
     // The hand-over of callbacks to the main thread.
     TCallReceiver FReceiver;
-    std::mutex FCallLock;
+    mutable std::mutex FCallLock;
     std::condition_variable FCallChanged;
     const std::function<void()>* FPendingCall = nullptr;
     std::exception_ptr FCallFault;

@@ -8,12 +8,15 @@
 #include "views/DataQuery.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <malloc.h>
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <deque>
 #include <iterator>
 #include <numeric>
+#include <stdexcept>
 #include <unordered_set>
 #include <utility>
 
@@ -63,10 +66,16 @@ class TPontalDataQueryUploadValues;
 struct TPontalValuesRead {
     int Handle = -1;
     TPontalDataQueryUploadValues* Taker = nullptr;
-    // Batches that came before the configuration was taken.
-    std::vector<TPontalDataBatch> Waiting;
+    // Batches the taker has not had yet, in the order read: a main thread that fell behind the
+    // reader takes them over several turns of the event loop (TakeTurn), not all at once.
+    std::deque<TPontalDataBatch> Waiting;
+    bool TakeQueued = false;
 
     ~TPontalValuesRead() { CancelRead(Handle); }
+    // A batch was added to those waiting: the taker takes it now unless it took some in this turn.
+    void Arrived();
+    // Has the taker take the next waiting batch in the next turn, unless that is asked already.
+    void QueueTake(const std::shared_ptr<TPontalValuesRead>& self);
 };
 
 class TPontalDataQueryUploadConfig : public TPontalDataQueryRead {
@@ -84,15 +93,25 @@ private:
 class TPontalDataQueryUploadValues : public TPontalDataQueryRead {
 public:
     using TPontalDataQueryRead::TPontalDataQueryRead;
+    ~TPontalDataQueryUploadValues() override
+    {
+        if (FValues)
+            FValues->Taker = nullptr;
+    }
     void Enter() override;
     void Results(TDBQIReader& item) override;
     void Failed() override;
-    void Batch(TPontalDataBatch&& batch);
+    // The first waiting batch; the read's end once none waits and the read has ended.
+    void TakeNext();
 
 private:
+    void Batch(TPontalDataBatch&& batch);
+    void Ended();
     void NoRows();
     std::shared_ptr<TPontalValuesRead> FValues;
     bool FBatches = false;
+    // The read's results or error came: the read ends once its batches are taken.
+    bool FEnded = false;
 };
 
 class TPontalDataQueryComplete : public TPontalDataQueryState {
@@ -207,10 +226,8 @@ void TPontalDataQueryUploadConfig::Enter()
                 const std::shared_ptr<TPontalValuesRead> read = link.lock();
                 if (!read)
                     return;
-                if (read->Taker)
-                    read->Taker->Batch(std::move(*rows));
-                else
-                    read->Waiting.push_back(std::move(*rows));
+                read->Waiting.push_back(std::move(*rows));
+                read->Arrived();
             },
             Qt::QueuedConnection);
     };
@@ -249,13 +266,61 @@ void TPontalDataQueryUploadValues::Enter()
     }
     Handle = std::exchange(FValues->Handle, -1);
     FValues->Taker = this;
-    for (TPontalDataBatch& batch : std::exchange(FValues->Waiting, {}))
+    if (!FValues->Waiting.empty())
+        TakeNext();
+}
+
+void TPontalValuesRead::Arrived()
+{
+    // A batch taken in this turn has queued the next turn's take already.
+    if (Taker && !TakeQueued)
+        Taker->TakeNext();
+}
+
+void TPontalValuesRead::QueueTake(const std::shared_ptr<TPontalValuesRead>& self)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (TakeQueued || !app)
+        return;
+    TakeQueued = true;
+    // Queued from the main thread, it runs in the next turn of the event loop, with the timers
+    // and input due by then.
+    std::weak_ptr<TPontalValuesRead> link = self;
+    QMetaObject::invokeMethod(
+        app,
+        [link] {
+            const std::shared_ptr<TPontalValuesRead> read = link.lock();
+            if (!read)
+                return;
+            read->TakeQueued = false;
+            if (read->Taker && !read->Waiting.empty())
+                read->Taker->TakeNext();
+        },
+        Qt::QueuedConnection);
+}
+
+void TPontalDataQueryUploadValues::TakeNext()
+{
+    // The read and its batches go with this state: kept while the handlers run, which may leave it.
+    const std::shared_ptr<TPontalValuesRead> values = FValues;
+    QElapsedTimer turn;
+    turn.start();
+    do {
+        TPontalDataBatch batch = std::move(values->Waiting.front());
+        values->Waiting.pop_front();
         Batch(std::move(batch));
+        if (values->Taker != this || Query.State.get() != this)
+            return;
+    } while (!values->Waiting.empty() && turn.elapsed() < TPontalDataQuery::TakeTurn.count());
+    // Whatever comes in the rest of this turn waits for the next.
+    values->QueueTake(values);
+    if (values->Waiting.empty() && FEnded)
+        NoRows();
 }
 
 void TPontalDataQueryUploadValues::Batch(TPontalDataBatch&& batch)
 {
-    if (Query.State.get() != this || Handle == -1)
+    if (Query.State.get() != this || (Handle == -1 && !FEnded))
         return;
     Query.ConfigArrived();
     // The rows come in no particular order: the next refresh starts above the highest seen.
@@ -268,12 +333,20 @@ void TPontalDataQueryUploadValues::Batch(TPontalDataBatch&& batch)
 
 void TPontalDataQueryUploadValues::Results(TDBQIReader&)
 {
-    NoRows();
+    Ended();
 }
 
 void TPontalDataQueryUploadValues::Failed()
 {
-    NoRows();
+    Ended();
+}
+
+void TPontalDataQueryUploadValues::Ended()
+{
+    // The batches that came before the end are taken first, each in a turn of its own.
+    FEnded = true;
+    if (!FValues || FValues->Waiting.empty())
+        NoRows();
 }
 
 void TPontalDataQueryUploadValues::NoRows()
@@ -412,6 +485,8 @@ struct TPontalDataManager::TSortJob {
     // Each channel rule's values, by row (none for the stamp's rules), and the order.
     std::vector<TChunked<double>> Values;
     std::vector<std::uint32_t> Order;
+    // The order as the list keeps it, made here rather than on the main thread.
+    TChunked<std::uint32_t> Sorted;
     std::size_t NextRow = 0;
     int Handle = -1;
     // The manager waiting for the sort, on the main thread; null once it no longer does.
@@ -482,6 +557,9 @@ struct TPontalDataManager::TSortJob {
             }
             return false;
         });
+        Sorted.clear();
+        Sorted.append(Order.begin(), Order.end());
+        std::vector<std::uint32_t>().swap(Order);
     }
 };
 
@@ -534,7 +612,7 @@ const TPontalChannelConfigRecord* TPontalDataManager::FindConfig(const QString& 
 void TPontalDataManager::ClearRecords()
 {
     CancelSort();
-    std::vector<std::uint32_t>().swap(FSorted);
+    FSorted.clear();
     for (TSortKey& key : FSortKeys)
         key.Values.clear();
     FRows.Clear();
@@ -665,7 +743,7 @@ void TPontalDataManager::Place(std::vector<std::uint32_t> rows)
 {
     // While a sort runs the rows keep the order they have, and new ones follow them.
     if (FSortJob || FSortKeys.empty()) {
-        FSorted.insert(FSorted.end(), rows.begin(), rows.end());
+        FSorted.append(rows.begin(), rows.end());
         return;
     }
     SortIndexes(rows);
@@ -673,14 +751,22 @@ void TPontalDataManager::Place(std::vector<std::uint32_t> rows)
         return;
     // Rows in the list's order go after those shown; else they are merged in, after the rows they
     // equal.
-    if (FSorted.empty() || Compare(rows.front(), FSorted.back()) >= 0) {
-        FSorted.insert(FSorted.end(), rows.begin(), rows.end());
+    const std::size_t held = FSorted.size();
+    if (held == 0 || Compare(rows.front(), FSorted[held - 1]) >= 0) {
+        FSorted.append(rows.begin(), rows.end());
         return;
     }
-    std::vector<std::uint32_t> merged;
-    merged.reserve(FSorted.size() + rows.size());
-    std::merge(FSorted.begin(), FSorted.end(), rows.begin(), rows.end(), std::back_inserter(merged),
-               [this](std::uint32_t a, std::uint32_t b) { return Compare(a, b) < 0; });
+    // A new row goes before the held ones only where it sorts before them.
+    TChunked<std::uint32_t> merged;
+    merged.resize(held + rows.size());
+    std::size_t from = 0;
+    std::size_t added = 0;
+    for (std::size_t at = 0; at < merged.size(); ++at) {
+        if (added < rows.size() && (from == held || Compare(rows[added], FSorted[from]) < 0))
+            merged[at] = rows[added++];
+        else
+            merged[at] = FSorted[from++];
+    }
     FSorted = std::move(merged);
 }
 
@@ -822,7 +908,8 @@ void TPontalDataManager::Resort()
         std::iota(arrival.begin(), arrival.end(), 0u);
         const auto before = [this](std::uint32_t a, std::uint32_t b) { return Compare(a, b) < 0; };
         if (std::is_sorted(arrival.begin(), arrival.end(), before)) {
-            FSorted = std::move(arrival);
+            FSorted.clear();
+            FSorted.append(arrival.begin(), arrival.end());
             return;
         }
         // Reversed, but only where no two rows are equal: equal ones keep the order of arrival.
@@ -830,7 +917,8 @@ void TPontalDataManager::Resort()
         for (std::uint32_t row = 1; row < rows && reversed; ++row)
             reversed = Compare(row, row - 1) < 0;
         if (reversed) {
-            FSorted.assign(arrival.rbegin(), arrival.rend());
+            FSorted.clear();
+            FSorted.append(arrival.rbegin(), arrival.rend());
             return;
         }
     }
@@ -880,7 +968,7 @@ void TPontalDataManager::Resort()
 void TPontalDataManager::TakeSort(TSortJob& job)
 {
     // A failed read leaves no order: the rows keep theirs.
-    if (job.Order.size() != job.Ids.size())
+    if (job.Sorted.size() != job.Ids.size())
         return;
     const auto rows = static_cast<std::uint32_t>(job.Ids.size());
     for (std::size_t k = 0; k < FSortKeys.size() && k < job.Values.size(); ++k) {
@@ -897,7 +985,7 @@ void TPontalDataManager::TakeSort(TSortJob& job)
     // The rows that came while it ran follow in their places.
     std::vector<std::uint32_t> later(FRows.RowCount() - rows);
     std::iota(later.begin(), later.end(), rows);
-    FSorted = std::move(job.Order);
+    FSorted = std::move(job.Sorted);
     Place(std::move(later));
 }
 
@@ -968,6 +1056,13 @@ void TPontalDataManager::TrimValues() const
     for (int at = std::max(0, FWindowFirst - kWindowRows); at < std::min(GetRecordCount(), FWindowEnd + kWindowRows); ++at)
         near.insert(FSorted[std::size_t(at)]);
     FRows.DropValues([&near](std::uint32_t row) { return near.contains(row); });
+}
+
+TPontalRow TPontalDataManager::GetRecord(int index) const
+{
+    if (index < 0 || index >= GetRecordCount())
+        throw std::out_of_range("TPontalDataManager::GetRecord");
+    return {*this, FSorted[std::size_t(index)], index};
 }
 
 bool TPontalDataManager::CellText(int index, const QString& key, QString& text) const

@@ -23,6 +23,7 @@
 #include "views/PontalRowStore.h"
 
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -87,6 +88,11 @@ public:
 
     // Calls a copy of the handler: it may replace itself.
     static void Fire(const TEvent& event);
+
+    // Batches that waited for the main thread are taken in a turn of the event loop until this
+    // long has passed in it (at least one a turn); the rest wait for the next turn, after the
+    // timers and input due. Taking several saves the list's repaint after each.
+    static inline std::chrono::milliseconds TakeTurn{8};
 
 private:
     friend class TPontalDataQueryIdle;
@@ -165,7 +171,7 @@ public:
 
     // In sorted order.
     int GetRecordCount() const { return static_cast<int>(FSorted.size()); }
-    TPontalRow GetRecord(int index) const { return {*this, FSorted.at(std::size_t(index)), index}; }
+    TPontalRow GetRecord(int index) const;
     // The text of the record's cell under the key; false when the record has no such field. The
     // values of a record out of the window around those asked for before are read first, with those
     // of the records around it.
@@ -253,7 +259,9 @@ private:
     std::vector<TSortKey> FSortKeys;
     // The values of the rows out of sight are read again when asked for: held, they are a cache.
     mutable TPontalRowStore FRows;
-    std::vector<std::uint32_t> FSorted;
+    // Grows by chunks, as the rows' columns do: a list of a million rows never copies the whole
+    // order at once while its rows come in.
+    TChunked<std::uint32_t> FSorted;
     // The places in sorted order of the last window read: a batch's rows that land there keep their values.
     mutable int FWindowFirst = 0;
     mutable int FWindowEnd = kWindowRows;

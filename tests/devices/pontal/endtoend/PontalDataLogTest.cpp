@@ -11,6 +11,7 @@
 #include "db/DBThreadedAccess.h"
 #include "views/PontalDataQuery.h"
 
+#include <QScopeGuard>
 #include <chrono>
 #include <thread>
 
@@ -371,6 +372,89 @@ TEST_F(PontalDataQueryTest, RowsArriveInBatchesWhileReadingAndKeepTheSort)
         QString text;
         ASSERT_TRUE(Manager.CellText(r, QStringLiteral("R150CT2CN3"), text));
         ASSERT_EQ(text.toDouble(), kRows - 1 - r) << r;
+    }
+}
+
+// A main thread that fell behind the reader finds several batches waiting: it takes them in turns
+// of the event loop (timers and input run between them), as many in a turn as its time allows, in
+// the order read, and the read ends after the last of them. With no time, one a turn.
+TEST_F(PontalDataQueryTest, BatchesThatWaitedAreTakenInTurnsInOrderAndTheReadEndsAfterThem)
+{
+    const auto turn = std::exchange(TPontalDataQuery::TakeTurn, std::chrono::milliseconds(0));
+    const auto restore = qScopeGuard([turn] { TPontalDataQuery::TakeTurn = turn; });
+    constexpr int kRows = 1400;  // a screenful, then 256 and 1,024 rows, then the last 56
+    QStringList inserts;
+    for (int i = 0; i < kRows; ++i)
+        inserts << QStringLiteral("INSERT INTO Pontal%1 (theTimeStamp, R150CT2CN3) VALUES (DATEADD(%2 MINUTE TO TIMESTAMP "
+                                  "'2000-01-01 00:00:00'), %2)")
+                       .arg(kPontalId)
+                       .arg(i);
+    RunStatements(FPath, inserts);
+    TDBThreadedAccess& reader = GetUIDBThreadedAccess();
+    bool turnEnded = false;
+    std::vector<std::pair<int, bool>> batches;  // rows held, and whether a turn ended since the last batch
+    bool completeAfterLast = false;
+    Manager.OnRecordsAdded = [&] {
+        batches.emplace_back(Manager.GetRecordCount(), turnEnded);
+        if (batches.size() == 1) {
+            // Held up: the reader reads on and queues every other batch and its end meanwhile.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (!reader.IsWaitingForMainThread() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+        }
+        turnEnded = false;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { turnEnded = true; }, Qt::QueuedConnection);
+    };
+    Manager.OnComplete = [&] {
+        ++Completions;
+        completeAfterLast = !batches.empty() && batches.back().first == kRows;
+    };
+    Manager.Start(kPontalId, 3, &NoWindow);
+    ASSERT_TRUE(Completes(1));
+    EXPECT_EQ(batches, (std::vector<std::pair<int, bool>>{{64, false}, {320, true}, {1344, true}, {kRows, true}}));
+    EXPECT_TRUE(completeAfterLast);
+    for (int r = 0; r < kRows; ++r) {
+        QString text;
+        ASSERT_TRUE(Manager.CellText(r, QStringLiteral("R150CT2CN3"), text));
+        ASSERT_EQ(text.toDouble(), r) << r;
+    }
+}
+
+// Sorted on a channel with many equal values, each batch is merged into the rows held: rows that
+// sort equal keep the order they were read in, the held ones before the new ones.
+TEST_F(PontalDataQueryTest, BatchesMergedIntoAChannelSortKeepEqualRowsInTheOrderRead)
+{
+    constexpr int kRows = 400;  // a screenful, then 256 rows, then 80
+    QStringList inserts;
+    for (int i = 0; i < kRows; ++i)
+        inserts << QStringLiteral("INSERT INTO Pontal%1 (theTimeStamp, R150CT2CN3) VALUES (DATEADD(%2 MINUTE TO TIMESTAMP "
+                                  "'2000-01-01 00:00:00'), %3)")
+                       .arg(kPontalId)
+                       .arg(i)
+                       .arg(i * 7919 % 7);
+    RunStatements(FPath, inserts);
+    Manager.OnColumnsChanged = [this] {
+        ++ColumnChanges;
+        TColumnDef& value = *Manager.FindColumn(QStringLiteral("R150CT2CN3"));
+        value.State.SetSortPosition(1);
+        value.State.SetSortDirection(TColumnState::sdDescending);
+        Manager.Resort();
+    };
+    Manager.Start(kPontalId, 3, &NoWindow);
+    ASSERT_TRUE(Completes(1));
+    EXPECT_GE(RecordBatches, 3);
+    ASSERT_EQ(Manager.GetRecordCount(), kRows);
+    // Read in EventID order: the rows by value, descending, each value's rows in EventID order.
+    std::vector<std::pair<int, int>> expected;  // value, row read
+    for (int i = 0; i < kRows; ++i)
+        expected.emplace_back(i * 7919 % 7, i);
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    const int firstId = Manager.GetRecord(0).EventID() - expected[0].second;
+    for (int r = 0; r < kRows; ++r) {
+        QString text;
+        ASSERT_TRUE(Manager.CellText(r, QStringLiteral("R150CT2CN3"), text));
+        ASSERT_EQ(text.toDouble(), expected[std::size_t(r)].first) << r;
+        ASSERT_EQ(Manager.GetRecord(r).EventID() - firstId, expected[std::size_t(r)].second) << r;
     }
 }
 
