@@ -1,9 +1,8 @@
 #pragma once
 // A second read of a log's earliest and latest numbers, queued as soon as the first was taken.
-// An uploader believes numbers that moved only once a later read bears them out; for the first read
-// since polling started (registration, comms turned on, the program's start) that later read would
-// otherwise be the next data poll, a whole data interval away (two while nothing is believed), and
-// a device data-polled daily would store nothing of its logs for days.
+// An uploader believes numbers that moved only once a later read bears them out; without this read
+// that later read is the next data poll, a whole data interval away (two while nothing is believed
+// after polling started), and a device data-polled daily would store nothing of its logs for days.
 
 #include "devices/framework/OvdCommand.h"
 #include "devices/framework/PollingComms.h"
