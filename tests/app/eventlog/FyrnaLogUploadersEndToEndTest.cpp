@@ -155,7 +155,7 @@ TEST_F(FyrnaLogUploadersEndToEnd, ANewControllersRecordsMadeAfterRegistrationAre
         Hold(true, 40, data);
         if (toggled) {
             Listed(Id).EnableComms();
-            ASSERT_TRUE(WaitForIdle(Id, [](TFyrna& r) { return r.Registered; })) << Trail(Id);
+            ASSERT_TRUE(WaitForIdle(Id, [](TFyrna& r) { return r.Enabled && r.Registered; })) << Trail(Id);
         }
         int due = 0;
         for (int ms : Timers.Running()) {
