@@ -306,25 +306,7 @@ void TFyrnaLogElement::PollUploaders()
 void TFyrnaLogElement::NumbersPolled()
 {
     TakeNumbers(false);
-    FReadsAgain = 0;
-    ReadAgainOrPollUploaders();
-}
-
-void TFyrnaLogElement::ReadAgainOrPollUploaders()
-{
-    // Numbers that moved (the first since polling started, records made since the last poll, a
-    // log cleared) are read again at once, in this session: the records they name are stored now,
-    // not a data interval later, and only the same answer twice in a row is believed. A log that
-    // keeps moving between the reads is left to the next poll's read.
-    constexpr int kMostReadsAgain = 3;
-    if (Numbers.Awaits() && FReadsAgain < kMostReadsAgain && FReread.Ask(EarliestObject, LatestObject, [this] {
-            ++FReadsAgain;
-            TakeNumbers(true);
-            ReadAgainOrPollUploaders();
-        }))
-        return;
-    FReread.Cancel();
-    PollUploaders();
+    FReread.BearOut(EarliestObject, LatestObject, Numbers, [this] { TakeNumbers(true); }, [this] { PollUploaders(); });
 }
 
 void TFyrnaLogElement::RealTime1Available()

@@ -105,14 +105,11 @@ private:
     // One read of the device's log numbers: at each poll of the group that holds them, or again
     // at once to bear out the one before.
     void TakeNumbers(bool again);
-    // The numbers taken, then the uploaders polled.
+    // The numbers taken, then the uploaders polled; numbers that moved are read again first.
     void NumbersPolled();
-    // Numbers that moved are read again before the uploaders are polled, a few times at most.
-    void ReadAgainOrPollUploaders();
 
     // The numbers' reads again, in the poll's session.
     TLogNumbersReread FReread;
-    int FReadsAgain = 0;
 };
 
 class TFyrnaDataLogElement : public TFyrnaLogElement {
