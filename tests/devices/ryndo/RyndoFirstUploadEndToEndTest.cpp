@@ -64,7 +64,7 @@ TEST_F(RyndoFirstUploadEndToEnd, AnEventLogIsStoredBeforeTheFirstTimedDataPollAn
         }
         ASSERT_NE(due, 0) << ::testing::PrintToString(Timers.Running());
         ASSERT_TRUE(Timers.Fire(due));
-        EXPECT_TRUE(WaitForIdle(rps, [&] { return log.FLastRecord == 131 && !log.IsUploading(); }))
+        ASSERT_TRUE(WaitForIdle(rps, [&] { return log.FLastRecord == 131 && !log.IsUploading(); }))
             << c.Serial << " " << log.FLastRecord << " " << Trail(rps);
         WaitForWriter();
         EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*), MIN(RecordNumber), MAX(RecordNumber) FROM EventLog WHERE RpsID = %1 "
