@@ -42,6 +42,34 @@ bool TLogNumbersReread::Ask(TMibObject* earliest, TMibObject* latest, std::funct
     return FHandle != 0;
 }
 
+struct TLogNumbersReread::TBearing {
+    TMibObject* Earliest;
+    TMibObject* Latest;
+    const TLogNumberCheck& Check;
+    std::function<void()> TakeAgain;
+    std::function<void()> Then;
+    int ReadsAgain = 0;
+};
+
+void TLogNumbersReread::BearOut(TMibObject* earliest, TMibObject* latest, const TLogNumberCheck& check,
+                                std::function<void()> takeAgain, std::function<void()> then)
+{
+    BearOut(std::make_shared<TBearing>(earliest, latest, check, std::move(takeAgain), std::move(then)));
+}
+
+void TLogNumbersReread::BearOut(const std::shared_ptr<TBearing>& bearing)
+{
+    if (bearing->Check.Awaits() && bearing->ReadsAgain < kMostReadsAgain
+        && Ask(bearing->Earliest, bearing->Latest, [this, bearing] {
+               ++bearing->ReadsAgain;
+               bearing->TakeAgain();
+               BearOut(bearing);
+           }))
+        return;
+    Cancel();
+    bearing->Then();
+}
+
 void TLogNumbersReread::Cancel()
 {
     FLife.reset();

@@ -1,10 +1,10 @@
 #pragma once
 // A second read of a log's earliest and latest numbers, queued as soon as the first was taken.
-// An uploader believes numbers that moved only once a later read bears them out; for the first read
-// since polling started (registration, comms turned on, the program's start) that later read would
-// otherwise be the next data poll, a whole data interval away (two while nothing is believed), and
-// a device data-polled daily would store nothing of its logs for days.
+// An uploader believes numbers that moved only once a later read bears them out; without this read
+// that later read is the next data poll, a whole data interval away (two while nothing is believed
+// after polling started), and a device data-polled daily would store nothing of its logs for days.
 
+#include "devices/framework/LogNumberCheck.h"
 #include "devices/framework/OvdCommand.h"
 #include "devices/framework/PollingComms.h"
 #include "mib/MibObjectList.h"
@@ -35,7 +35,22 @@ public:
     // Drops a queued read; done does not run.
     void Cancel();
 
+    // After a poll's read was taken into check: numbers that moved (the first since polling started,
+    // records made since the last poll, a log cleared) are read again at once, in the poll's
+    // session, and each read is taken by takeAgain (with TLogNumberCheck::TakeAgain, so that only
+    // the same answer twice in a row is believed). The records they name are stored at this poll,
+    // not a data interval later. A log that keeps moving between the reads is left to the next
+    // poll's read. then runs once no read is waiting: at once, or after the last read again; not
+    // when a read failed (the next poll reads the numbers anyway). check outlives this object.
+    void BearOut(TMibObject* earliest, TMibObject* latest, const TLogNumberCheck& check,
+                 std::function<void()> takeAgain, std::function<void()> then);
+
+    static constexpr int kMostReadsAgain = 3;
+
 private:
+    struct TBearing;
+    void BearOut(const std::shared_ptr<TBearing>& bearing);
+
     const TAdd FAdd;
     const TCancel FCancel;
     TCommandHandle FHandle = 0;

@@ -93,6 +93,25 @@ void TLogNumberCheck::Take(TNumbers read)
     FPending = read;
 }
 
+void TLogNumberCheck::TakeAgain(TNumbers read)
+{
+    if (!FPending || read == *FPending || !Plausible(read)) {
+        Take(read);
+        return;
+    }
+    FWentBack = false;
+    FImplausible = false;
+    // Another answer than the read before: neither is believed, and the newer waits in its turn.
+    // A fault is told only where a poll's read would not have borne the one before out either; a
+    // log that grew between the two reads is none.
+    if (!Confirms(*FPending, read))
+        FFault = QStringLiteral("%1: not borne out by the next read").arg(Text(*FPending));
+    FPending.reset();
+    if (FBelieved && read == *FBelieved)
+        return;
+    FPending = read;
+}
+
 void TLogNumberCheck::Reset()
 {
     FBelieved.reset();

@@ -8,7 +8,8 @@
 // A read that agrees with what is believed is taken at once. Any other read waits for the next:
 //   moved forward (or nothing believed yet)  confirmed when the next read is not behind it;
 //   went back (a log cleared, restarted or a unit replaced)  confirmed when the next read is not
-//   behind it and still behind what was believed.
+//   behind it and still behind what was believed;
+//   read again at once (TakeAgain)  confirmed only when that read answers the same.
 // A read that is not confirmed was a fault of the device's; a read whose log would hold more
 // records than the log can is one at once. On a ring, numbers exactly half a ring from what is
 // believed (or from the read before) are never confirmed: nothing tells which way they moved.
@@ -34,6 +35,10 @@ public:
 
     // One read of the device's numbers.
     void Take(TNumbers read);
+    // A read made at once to bear out the one that waits, within seconds and in the same session:
+    // only the same numbers bear it out. Two false answers in a row rarely agree, where the second
+    // is often ahead of the first; numbers that moved on meanwhile wait in their turn.
+    void TakeAgain(TNumbers read);
     // Nothing believed, nothing waiting (the device's objects were released).
     void Reset();
 

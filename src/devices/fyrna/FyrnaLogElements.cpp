@@ -151,13 +151,17 @@ int TFyrnaLogElement::GetEarliestNumber() const
     return Numbers.Known() ? static_cast<int>(Numbers.Believed().Earliest) : -1;
 }
 
-void TFyrnaLogElement::TakeNumbers()
+void TFyrnaLogElement::TakeNumbers(bool again)
 {
     if (!LatestObject || !EarliestObject || !LatestObject->GetValueIsSet() || !EarliestObject->GetValueIsSet())
         return;
     // The numbers are unsigned on the device: a number beyond the largest integer is one it does not hold.
     auto number = [](const TMibObject* obj) { return static_cast<std::int64_t>(obj->GetCardinalValue()); };
-    Numbers.Take({number(EarliestObject), number(LatestObject)});
+    const TLogNumberCheck::TNumbers read{number(EarliestObject), number(LatestObject)};
+    if (again)
+        Numbers.TakeAgain(read);
+    else
+        Numbers.Take(read);
     const QString fault = Numbers.TakeFault();
     if (fault.isEmpty())
         return;
@@ -281,7 +285,6 @@ void TFyrnaLogElement::DestroyMibObjects()
 
 void TFyrnaLogElement::PollingDisabled()
 {
-    FFirstRead = true;
     StopUploaders();
 }
 
@@ -302,18 +305,8 @@ void TFyrnaLogElement::PollUploaders()
 
 void TFyrnaLogElement::NumbersPolled()
 {
-    TakeNumbers();
-    // The first read since polling started (registration, comms turned on, a start): a second
-    // read now bears it out, so that the upload starts in this session and not one or two data
-    // intervals later. The uploaders are polled once it is in.
-    const bool first = std::exchange(FFirstRead, false) || !Numbers.Known();
-    if (first && Numbers.Awaits() && FReread.Ask(EarliestObject, LatestObject, [this] {
-            TakeNumbers();
-            PollUploaders();
-        }))
-        return;
-    FReread.Cancel();
-    PollUploaders();
+    TakeNumbers(false);
+    FReread.BearOut(EarliestObject, LatestObject, Numbers, [this] { TakeNumbers(true); }, [this] { PollUploaders(); });
 }
 
 void TFyrnaLogElement::RealTime1Available()

@@ -102,15 +102,14 @@ protected:
 
 private:
     void StopUploaders();
-    // One read of the device's log numbers, at each poll of the group that holds them.
-    void TakeNumbers();
-    // The numbers taken, then the uploaders polled; the first read since polling started is read
-    // once more first.
+    // One read of the device's log numbers: at each poll of the group that holds them, or again
+    // at once to bear out the one before.
+    void TakeNumbers(bool again);
+    // The numbers taken, then the uploaders polled; numbers that moved are read again first.
     void NumbersPolled();
 
-    // The numbers' second read, for the first read since polling started.
+    // The numbers' reads again, in the poll's session.
     TLogNumbersReread FReread;
-    bool FFirstRead = true;
 };
 
 class TFyrnaDataLogElement : public TFyrnaLogElement {

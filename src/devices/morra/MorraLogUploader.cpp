@@ -121,22 +121,25 @@ void TMorraDatalogUploader::Switch(std::unique_ptr<TMorraDatalogUploaderState> n
 void TMorraDatalogUploader::Poll()
 {
     TMorraUploaderCall call(*this);
-    TakeNumbers();
-    // The first read since polling started (registration, comms turned on, a start): a second
-    // read now bears it out, so that the upload starts in this session and not one or two data
-    // intervals later. The poll goes on once it is in.
-    const bool first = std::exchange(FFirstRead, false) || !Numbers.Known();
-    if (first && Numbers.Awaits() && FReread.Ask(EarliestObject, LatestObject, [this] { NumbersReread(); }))
+    TakeNumbers(false);
+    // One read of the uploader's out at a time: while a batch or a search is out, numbers that
+    // moved wait for the next poll's read.
+    if (State->ReadOut()) {
+        FReread.Cancel();
+        State->Poll();
         return;
-    FReread.Cancel();
-    State->Poll();
-}
-
-void TMorraDatalogUploader::NumbersReread()
-{
-    TMorraUploaderCall call(*this);
-    TakeNumbers();
-    State->Poll();
+    }
+    // The poll goes on once the numbers that moved were read again.
+    FReread.BearOut(
+        EarliestObject, LatestObject, Numbers,
+        [this] {
+            TMorraUploaderCall again(*this);
+            TakeNumbers(true);
+        },
+        [this] {
+            TMorraUploaderCall then(*this);
+            State->Poll();
+        });
 }
 
 void TMorraDatalogUploader::StoredNumbersRead()
@@ -145,7 +148,7 @@ void TMorraDatalogUploader::StoredNumbersRead()
     State->Poll();
 }
 
-void TMorraDatalogUploader::TakeNumbers()
+void TMorraDatalogUploader::TakeNumbers(bool again)
 {
     const int earliest = PolledNumber(EarliestObject);
     const int latest = PolledNumber(LatestObject);
@@ -157,7 +160,10 @@ void TMorraDatalogUploader::TakeNumbers()
                               : 0;
     const std::optional<TLogNumberCheck::TNumbers> before =
         Numbers.Known() ? std::optional(Numbers.Believed()) : std::nullopt;
-    Numbers.Take({earliest, latest});
+    if (again)
+        Numbers.TakeAgain({earliest, latest});
+    else
+        Numbers.Take({earliest, latest});
     if (Numbers.Known() && Numbers.Believed() != before)
         FBelievedLogNumber = FReadLogNumber;
     else if (Numbers.Known() && Numbers.Believed() == TLogNumberCheck::TNumbers{earliest, latest})
@@ -188,7 +194,6 @@ void TMorraDatalogUploader::LogDatabaseChanged()
 void TMorraDatalogUploader::PollingDisabled()
 {
     TMorraUploaderCall call(*this);
-    FFirstRead = true;
     State->PollingDisabled();
 }
 

@@ -44,6 +44,8 @@ public:
     virtual void Poll() {}
     virtual void LogDatabaseChanged() {}
     virtual void PollingDisabled() {}
+    // A read of the state's is queued or under way.
+    virtual bool ReadOut() const { return false; }
 
 protected:
     TMorraDatalogUploader& Uploader;
@@ -136,14 +138,13 @@ public:
     std::unique_ptr<TCommands> Commands;
 
 private:
-    // The numbers' second read, for the first read since polling started; freed before Commands.
+    // The numbers' reads again, in the poll's session; freed before Commands.
     TLogNumbersReread FReread;
-    bool FFirstRead = true;
     void Switch(std::unique_ptr<TMorraDatalogUploaderState> next);
-    // The polled numbers to the check; a fault it saw is reported.
-    void TakeNumbers();
-    // What a poll does once its numbers were read again, or the stored numbers came in.
-    void NumbersReread();
+    // The polled numbers to the check, at each poll or again at once to bear out the read before;
+    // a fault it saw is reported.
+    void TakeNumbers(bool again);
+    // What a poll does once the stored numbers came in.
     void StoredNumbersRead();
     bool StoreEventEntry(const TMorraEventlogEntry& entry);
 
@@ -210,6 +211,7 @@ public:
     void Enter() override;
     void Cancel() override { Stop(); }
     void PollingDisabled() override { Stop(); }
+    bool ReadOut() const override { return Handle != 0; }
 
     TCommandHandle Handle = 0;
     // The records of the read and where they stand in the run, decided when it was queued.
@@ -242,6 +244,7 @@ public:
     void Poll() override;
     void Cancel() override { Stop(); }
     void PollingDisabled() override { Stop(); }
+    bool ReadOut() const override { return Handle != 0; }
 
     TCommandHandle Handle = 0;
     bool Outstanding = false;

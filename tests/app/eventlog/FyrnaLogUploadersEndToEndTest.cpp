@@ -116,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, FyrnaLogUploadCases, ::testing::ValuesIn(kUpl
 
 // Data polls left to their timer, as in a plant: a new controller with automatic upload on from the
 // start has its log numbers believed and its uploaders' marks set within seconds of registration,
-// not at the first timed data poll, so that the records it makes after are read by the next.
-TEST_F(FyrnaLogUploadersEndToEnd, ANewControllersMarksAreSetBeforeItsFirstTimedDataPoll)
+// not at the first timed data poll, and the records it makes after are stored by that poll.
+TEST_F(FyrnaLogUploadersEndToEnd, ANewControllersRecordsMadeAfterRegistrationAreStoredAtItsFirstTimedDataPoll)
 {
     Hold(false, 500, 530);
     Hold(true, 40, 52);
@@ -139,6 +139,42 @@ TEST_F(FyrnaLogUploadersEndToEnd, ANewControllersMarksAreSetBeforeItsFirstTimedD
     EXPECT_EQ(StoredLatest(false), 530);
     EXPECT_EQ(StoredLatest(true), 52);
     EXPECT_EQ(Element(false).AutomaticUploader->GetState().Name(), std::string("TASIdle"));
+
+    // The records it makes after registration are stored by the first timed data poll, not the
+    // one after it; and so are those it makes while comms are turned off and on, which registers
+    // it again without a data poll.
+    for (const bool toggled : {false, true}) {
+        SCOPED_TRACE(toggled ? "comms turned off and on" : "registered");
+        const int events = toggled ? 540 : 536;
+        const int data = toggled ? 60 : 57;
+        if (toggled) {
+            Listed(Id).DisableComms();
+            ASSERT_TRUE(RunUntil([&] { return !Listed(Id).Stopping; })) << Trail(Id);
+        }
+        Hold(false, 500, events);
+        Hold(true, 40, data);
+        if (toggled) {
+            Listed(Id).EnableComms();
+            ASSERT_TRUE(WaitForIdle(Id, [](TFyrna& r) { return r.Enabled && r.Registered; })) << Trail(Id);
+        }
+        int due = 0;
+        for (int ms : Timers.Running()) {
+            if (ms > 60'000 && ms <= 90'000)
+                due = ms;
+        }
+        ASSERT_NE(due, 0) << ::testing::PrintToString(Timers.Running());
+        const qsizetype sessions = Device->Log.count(QStringLiteral("Close"));
+        ASSERT_TRUE(Timers.Fire(due));
+        ASSERT_TRUE(WaitForIdle(Id, [&](TFyrna&) {
+            return Device->Log.count(QStringLiteral("Close")) > sessions && !Element(false).AutomaticUploader->IsBusy()
+                && !Element(true).AutomaticUploader->IsBusy();
+        })) << Trail(Id);
+        WaitForWriter();
+        EXPECT_EQ(Numbers(false), Range(531, events)) << Trail(Id);
+        EXPECT_EQ(Numbers(true), Range(53, data));
+        EXPECT_EQ(StoredLatest(false), events);
+        EXPECT_EQ(StoredLatest(true), data);
+    }
 }
 
 // The database goes away while the automatic uploader is in its second upload: nothing is asked or

@@ -74,6 +74,76 @@ TEST(LogNumberCheck, ANumberIsBelievedOnlyOnceTheNextReadBearsItOut)
     }
 }
 
+// A read made at once to bear out the one before (in the same session, seconds later) bears it out
+// only with the same numbers: two false answers in a row seldom agree, though the second is often
+// ahead of the first, which a poll's read a data interval later would take for growth.
+TEST(LogNumberCheck, AReadMadeAgainAtOnceBearsOutOnlyTheSameNumbers)
+{
+    struct TRead {
+        TNumbers Numbers;
+        // Read again at once (TakeAgain), not at a poll (Take).
+        bool Again;
+        // Believed after it.
+        TNumbers Believed;
+    };
+    struct TCase {
+        const char* Name;
+        std::int64_t Ring;
+        std::vector<TRead> Reads;
+        int Faults;
+        // The read after which the log is believed to have gone back; -1 for none.
+        int WentBackAt = -1;
+    };
+    const TCase cases[] = {
+        {"the first read borne out at once", 0, {{{1, 400}, false, kNone}, {{1, 400}, true, {1, 400}}}, 0},
+        {"two false latests in a row, the second further ahead", 0,
+         {{{1, 400}, false, kNone}, {{1, 400}, true, {1, 400}}, {{1, 46120}, false, {1, 400}},
+          {{1, 60000}, true, {1, 400}}, {{1, 400}, true, {1, 400}}},
+         1},
+        {"a false latest read again gives the device's own, borne out by the next", 0,
+         {{{1, 400}, false, kNone}, {{1, 400}, true, {1, 400}}, {{1, 60400}, false, {1, 400}},
+          {{1, 401}, true, {1, 400}}, {{1, 401}, true, {1, 401}}},
+         1},
+        {"a false earliest ahead twice", 0,
+         {{{1, 400}, false, kNone}, {{1, 400}, true, {1, 400}}, {{300, 400}, false, {1, 400}},
+          {{350, 400}, true, {1, 400}}, {{1, 400}, true, {1, 400}}},
+         1},
+        {"a log that grew between the reads waits for the same answer", 0,
+         {{{1, 400}, false, kNone}, {{1, 400}, true, {1, 400}}, {{1, 405}, false, {1, 400}}, {{1, 406}, true, {1, 400}},
+          {{1, 406}, true, {1, 406}}},
+         0},
+        {"a log cleared, borne out at once", 0,
+         {{{100, 155}, false, kNone}, {{100, 155}, true, {100, 155}}, {{1, 5}, false, {100, 155}}, {{1, 5}, true, {1, 5}}},
+         1, 3},
+        {"an answer of what is believed drops the read before", 0,
+         {{{1, 400}, false, kNone}, {{1, 400}, true, {1, 400}}, {{1, 9000}, false, {1, 400}}, {{1, 400}, true, {1, 400}},
+          {{1, 9000}, true, {1, 400}}},
+         1},
+        {"a log that would hold more than its table, read again", 0,
+         {{{1, 65537}, false, kNone}, {{1, 65537}, true, kNone}, {{1, 30}, true, kNone}, {{1, 30}, true, {1, 30}}},
+         1},
+        {"a ring's latest half a ring ahead twice", kRing,
+         {{{0, 49}, false, kNone}, {{0, 49}, true, {0, 49}}, {{0, 32817}, false, {0, 49}}, {{0, 32817}, true, {0, 49}},
+          {{0, 49}, true, {0, 49}}},
+         1},
+    };
+    for (const TCase& c : cases) {
+        TLogNumberCheck check(c.Ring, c.Ring == 0 ? kCapacity : 0);
+        int faults = 0;
+        for (std::size_t i = 0; i < c.Reads.size(); ++i) {
+            const TRead& read = c.Reads[i];
+            if (read.Again)
+                check.TakeAgain(read.Numbers);
+            else
+                check.Take(read.Numbers);
+            faults += !check.TakeFault().isEmpty();
+            EXPECT_EQ(check.Known() ? check.Believed() : kNone, read.Believed) << c.Name << ", read " << i;
+            EXPECT_EQ(check.WentBack(), static_cast<int>(i) == c.WentBackAt) << c.Name << ", read " << i;
+        }
+        EXPECT_EQ(faults, c.Faults) << c.Name;
+    }
+}
+
 TEST(LogNumberCheck, ResetForgetsWhatWasBelieved)
 {
     TLogNumberCheck check(0, kCapacity);

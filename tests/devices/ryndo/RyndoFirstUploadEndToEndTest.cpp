@@ -1,5 +1,6 @@
 // A Hesta's and a Kemba's event logs with data polls left to their timer, as in a plant: the
-// records a device holds are stored within seconds of its registration, not a data interval later.
+// records a device holds are stored within seconds of its registration, and those it makes after
+// by the first timed data poll, not a data interval later.
 
 #include "RyndoEndToEndWorld.h"
 
@@ -19,7 +20,7 @@ using enum TMonitorType;
 
 using RyndoFirstUploadEndToEnd = RyndoEndToEnd;
 
-TEST_F(RyndoFirstUploadEndToEnd, AnEventLogIsStoredBeforeTheFirstTimedDataPoll)
+TEST_F(RyndoFirstUploadEndToEnd, AnEventLogIsStoredBeforeTheFirstTimedDataPollAndRecordsMadeAfterAtIt)
 {
     constexpr int kDataSeconds = 90;
     struct TCase {
@@ -48,6 +49,28 @@ TEST_F(RyndoFirstUploadEndToEnd, AnEventLogIsStoredBeforeTheFirstTimedDataPoll)
                                       "AND RecordNumber >= 0")
                            .arg(rps.RpsId)),
                   QStringList{"25|100|124"})
+            << c.Serial;
+
+        // Records made after registration: the first timed data poll reads the numbers that moved
+        // again at once and stores them, not the poll after it.
+        for (int n = 125; n <= 131; ++n)
+            SetRyndoEventRecord(*Device, *Spec, n, 1772323200 + 60 * n, 4, 0);
+        SetRyndoLogNumbers(*Device, *Spec, QStringLiteral("rLogIndices-Event-Log-Earliest-Index"),
+                           QStringLiteral("rLogIndices-Event-Log-Latest-Index"), 100, 131);
+        int due = 0;
+        for (int ms : Timers.Running()) {
+            if (ms > (kDataSeconds - 30) * 1000 && ms <= kDataSeconds * 1000)
+                due = ms;
+        }
+        ASSERT_NE(due, 0) << ::testing::PrintToString(Timers.Running());
+        ASSERT_TRUE(Timers.Fire(due));
+        ASSERT_TRUE(WaitForIdle(rps, [&] { return log.FLastRecord == 131 && !log.IsUploading(); }))
+            << c.Serial << " " << log.FLastRecord << " " << Trail(rps);
+        WaitForWriter();
+        EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*), MIN(RecordNumber), MAX(RecordNumber) FROM EventLog WHERE RpsID = %1 "
+                                      "AND RecordNumber >= 0")
+                           .arg(rps.RpsId)),
+                  QStringList{"32|100|131"})
             << c.Serial;
         rps.DisableComms();
     }

@@ -294,9 +294,13 @@ std::int64_t TRyndoLogUpload::FirstRecord() const
     return std::max(earliest, FLastRecord + 1);
 }
 
-void TRyndoLogUpload::TakeNumbers()
+void TRyndoLogUpload::TakeNumbers(bool again)
 {
-    FNumbers.Take({CardinalOf(FEarliestIndex), CardinalOf(FLatestIndex)});
+    const TLogNumberCheck::TNumbers read{CardinalOf(FEarliestIndex), CardinalOf(FLatestIndex)};
+    if (again)
+        FNumbers.TakeAgain(read);
+    else
+        FNumbers.Take(read);
     const QString fault = FNumbers.TakeFault();
     if (fault.isEmpty())
         return;
@@ -310,18 +314,9 @@ void TRyndoLogUpload::ActiveRealtimeChanged()
 {
     if (!IsBound())
         return;
-    TakeNumbers();
-    // The first read since polling started (registration, comms turned on, a start): a second
-    // read now bears it out, so that the upload starts in this session and not a data interval
-    // later. The pass waits for it.
-    const bool first = std::exchange(FFirstRead, false) || !FNumbers.Known();
-    if (first && FNumbers.Awaits() && FReread.Ask(FEarliestIndex, FLatestIndex, [this] {
-            TakeNumbers();
-            UploadPass(true);
-        }))
-        return;
-    FReread.Cancel();
-    UploadPass(true);
+    TakeNumbers(false);
+    // The pass waits for the numbers that moved to be read again.
+    FReread.BearOut(FEarliestIndex, FLatestIndex, FNumbers, [this] { TakeNumbers(true); }, [this] { UploadPass(true); });
 }
 
 TCommandHandle TRyndoLogUpload::AddReread(std::unique_ptr<TOvdCommand> command)

@@ -78,11 +78,7 @@ public:
     void MibSpecAvailable() override;
     // The command is cancelled before the batch it reads into goes.
     void DestroyMibObjects() override;
-    void PollingDisabled() override
-    {
-        FFirstRead = true;
-        CancelUpload();
-    }
+    void PollingDisabled() override { CancelUpload(); }
     void RealTime1Available() override { ActiveRealtimeChanged(); }
     void RealTime1Changed() override { ActiveRealtimeChanged(); }
     // The last stored number read again from the database.
@@ -115,10 +111,9 @@ public:
     std::unique_ptr<TRyndoLogEntry> FMarkEntry;
     // Every cell of FEntries, in entry order: what the command reads.
     TMibObjectList FObjects;
-    // The numbers' second read, for the first read since polling started.
+    // The numbers' reads again, in the poll's session.
     TLogNumbersReread FReread{[this](std::unique_ptr<TOvdCommand> command) { return AddReread(std::move(command)); },
                               [this](TCommandHandle handle) { CancelReread(handle); }};
-    bool FFirstRead = true;
 
 protected:
     struct TIndexNames {
@@ -164,13 +159,14 @@ protected:
     void FreeBatch();
 
 private:
-    // The read numbers to the check; a fault it saw is logged.
-    void TakeNumbers();
+    // The read numbers to the check, at each real-time read or again at once to bear out the one
+    // before; a fault it saw is logged.
+    void TakeNumbers(bool again);
     // Reads the next batch by the believed numbers; the first of a pass also the stored mark's record.
     void UploadPass(bool checkMark = false);
     // The mark's record read again holds another time than when it was stored.
     bool MarkRecordChanged() const;
-    // Queues the numbers' second read (none while the device is not polled), or drops it.
+    // Queues a read again of the numbers (none while the device is not polled), or drops it.
     TCommandHandle AddReread(std::unique_ptr<TOvdCommand> command);
     void CancelReread(TCommandHandle handle);
     void DeviceCheck();

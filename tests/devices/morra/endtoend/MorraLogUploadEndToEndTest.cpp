@@ -354,8 +354,9 @@ TEST_F(MorraLogUploadEndToEnd, UploadsSwitchedOnAfterRegistrationStart)
 
 // Data polls left to their timer, as in a plant: a unit known to this database has the records of
 // its logs stored within seconds of its registration, before its first data poll falls due, not two
-// data intervals later; the first timed data poll then stores nothing twice.
-TEST_F(MorraLogUploadEndToEnd, ARegisteredUnitsLogsAreStoredBeforeItsFirstTimedDataPoll)
+// data intervals later; the first timed data poll then stores the records made since, not the poll
+// after it, and nothing twice.
+TEST_F(MorraLogUploadEndToEnd, ARegisteredUnitsLogsAreStoredBeforeItsFirstTimedDataPollAndRecordsMadeAfterAtIt)
 {
     constexpr int kDataSeconds = 90;
     TMorra& rps = StartMorra();
@@ -380,18 +381,28 @@ TEST_F(MorraLogUploadEndToEnd, ARegisteredUnitsLogsAreStoredBeforeItsFirstTimedD
     EXPECT_EQ(rps.EventlogElement->GetOutstanding(), 0);
     EXPECT_EQ(rps.YearlyFloatLog->GetOutstanding(), 0);
 
-    // The first timed data poll: the timer of at most one interval from now.
+    // Records made since, then the first timed data poll: the timer of at most one interval from
+    // now. It reads the numbers that moved again at once and stores the new records.
+    for (int r = 15; r <= 19; ++r)
+        SetMorraEventRecord(*Device, *Spec, r, start + r, QByteArray("\x64", 1));
+    SetMorraEventLog(*Device, *Spec, 0, 19);
+    for (int r = 5; r <= 6; ++r)
+        SetMorraDataRecord(*Device, *Spec, QStringLiteral("lyfl"), 1, r, start + r * 60);
+    SetMorraDataLog(*Device, *Spec, QStringLiteral("lyfl"), 1, 0, 6);
     int due = 0;
     for (int ms : Timers.Running()) {
         if (ms > (kDataSeconds - 30) * 1000 && ms <= kDataSeconds * 1000)
             due = ms;
     }
     ASSERT_NE(due, 0) << ::testing::PrintToString(Timers.Running());
-    rps.LastPollTime = 0;
     ASSERT_TRUE(Timers.Fire(due));
-    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return rps.LastPollTime != 0; })) << Trail(rps);
-    EXPECT_EQ(Count(events), 15);
-    EXPECT_EQ(Stored(rps.RpsId, ltYearlyFloat), QStringList{"1|5|5|0|4"});
+    EXPECT_TRUE(WaitForIdleAnd(rps, [&] {
+        return Count(events) == 20 && Stored(rps.RpsId, ltYearlyFloat) == QStringList{"1|7|7|0|6"};
+    })) << UploaderTrail(rps) << " " << Count(events);
+    EXPECT_EQ(Count(events), 20);
+    EXPECT_EQ(Stored(rps.RpsId, ltYearlyFloat), QStringList{"1|7|7|0|6"});
+    EXPECT_EQ(rps.EventlogElement->GetOutstanding(), 0);
+    EXPECT_EQ(rps.YearlyFloatLog->GetOutstanding(), 0);
     rps.DisableComms();
 }
 
