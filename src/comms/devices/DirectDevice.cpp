@@ -216,7 +216,10 @@ void TDirectDevice::PostDeviceMessage(unsigned msg)
 
 void TDirectDevice::HandleMessage(TMessage& message)
 {
-    if (message.Msg == WM_DEVICE_EVENT)
+    // A close is reported from the event loop, for the connection it ended. A device opened again
+    // before the report came (the line's next turn, another device's) is not closed: reported, the
+    // link would take its new connection for lost and never hear that it opened.
+    if (message.Msg == WM_DEVICE_EVENT && FOpenState != TOpenState::Opening && FOpenState != TOpenState::Open)
         ReportClosed();
 }
 

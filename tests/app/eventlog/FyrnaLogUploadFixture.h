@@ -71,14 +71,17 @@ protected:
     {
         HoldLogRecords(*Device, dataLog, earliest, latest, shiftSeconds);
     }
-    // A registered device with both uploaders idle; its log element.
+    // A registered device with both uploaders idle; its log element. A device that does not
+    // register has no uploaders: the case ends there, with the device's trail.
     TFyrnaLogElement& Register(bool dataLog)
     {
         Id = AddFyrna().RpsId;
         RunStatements(FPath, {QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (%1, 'Fyrna')").arg(Id)});
-        EXPECT_TRUE(Connect(Listed(Id)));
+        if (!Connect(Listed(Id)))
+            throw Exception(QStringLiteral("The simulator cannot listen"));
         Listed(Id).EnableComms();
-        EXPECT_TRUE(WaitForIdle(Id, [](TFyrna& rps) { return rps.Registered; })) << Trail(Id);
+        if (!WaitForIdle(Id, [](TFyrna& rps) { return rps.Registered; }))
+            throw Exception(QStringLiteral("Not registered: ") + QString::fromStdString(Trail(Id)));
         WaitForWriter();
         TFyrnaLogElement& element = Element(dataLog);
         Observer = std::make_unique<TLogPageObserver>(Listed(Id), element);

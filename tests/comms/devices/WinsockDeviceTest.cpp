@@ -156,6 +156,28 @@ TEST_F(WinsockDeviceTest, ClosedReportsComeLaterAndStopWithTheDevice)
     EXPECT_EQ(reports, 1);
 }
 
+// A device closed and opened again at once (the line's next turn) before the closed report came
+// hears of its new connection only: a report of the last one would take the new one for lost.
+TEST_F(WinsockDeviceTest, AClosedReportOfTheLastConnectionIsNotTakenForTheNextOne)
+{
+    for (const bool hard : {false, true}) {
+        SCOPED_TRACE(hard ? "closed and reported" : "disconnected");
+        Opened = Closed = 0;
+        OpenAndAccept();
+        if (hard)
+            Device.CloseAndReport();
+        else
+            Device.Disconnect();
+        Device.Open();
+        ASSERT_TRUE(WaitUntil([&] { return Opened == 2; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Closed, 0);
+        EXPECT_TRUE(Device.IsOpen());
+        Device.CloseAndReport();
+        ASSERT_TRUE(WaitUntil([&] { return Closed == 1; })) << "a close of the new connection is reported";
+    }
+}
+
 TEST_F(WinsockDeviceTest, HardCloseIsDueOnlyWhenConfiguredAndOverdue)
 {
     OpenAndAccept();

@@ -202,13 +202,15 @@ TEST_F(FyrnaTestPagesEndToEnd, ABatteryTestStartedFromItsPageIsChartedLiveAndAFa
     EXPECT_EQ(page.StatusText->text(), "Active");
     EXPECT_DOUBLE_EQ(page.Graph->BusVoltageSeries->at(0).x(), 10.0 / 1440);
     EXPECT_EQ(page.ElapsedtimeStaticText->text(), "10");
+    // Ten minutes on. A data poll still running reads the controller's clock too and moves the
+    // elapsed time at once; the chart takes its point with the next sample on the test's interval.
     Device->SetData(kFyrnaSecondsOnId, BigEndian32(kStart + 1200));
     const int interval = GetAppConfig().GetBatteryTestPollInterval() * 1000;
-    ASSERT_TRUE(RunUntil([&] { return page.ElapsedtimeStaticText->text() == "20"; },
-                         [&] { CommTimers.FireOne(interval); }))
+    ASSERT_TRUE(RunUntil([&] { return test.GetResultCount() >= 2; }, [&] { CommTimers.FireOne(interval); }))
         << Trail(rps.RpsId);
-    EXPECT_EQ(page.Graph->BusVoltageSeries->count(), test.GetResultCount());
+    EXPECT_EQ(page.Graph->BusVoltageSeries->count(), 2);
     EXPECT_DOUBLE_EQ(page.Graph->BusVoltageSeries->points().last().x(), 20.0 / 1440);
+    EXPECT_EQ(page.ElapsedtimeStaticText->text(), "20");
 }
 
 TEST_F(FyrnaTestPagesEndToEnd, ReconnectGoesOutOnlyWhileTheBatteryIsDisconnected)
