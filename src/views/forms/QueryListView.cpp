@@ -105,6 +105,14 @@ void TFramePacer::Request()
         FTimer->Start(static_cast<int>(kFrameMs - since));
 }
 
+bool TFramePacer::Holding() const
+{
+    if (FTimer->IsActive())
+        return true;
+    const qint64 since = Now() - FLast;
+    return FPainted && since >= 0 && since < kFrameMs;
+}
+
 void TFramePacer::Cancel()
 {
     FTimer->Stop();
@@ -116,6 +124,43 @@ void TFramePacer::Paint()
     FLast = Now();
     FPainted = true;
     FPaint();
+}
+
+size_t qHash(const TMeasuredCellDelegate::TLook& look, size_t seed)
+{
+    return qHashMulti(seed, look.Style, look.Text, look.Font, look.Features, look.State, look.Alignment,
+                      look.DecorationPosition, look.Direction, look.CheckState, look.DecorationSize.width(),
+                      look.DecorationSize.height(), look.WrapWidth);
+}
+
+QSize TMeasuredCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    // As the styled delegate measures, with the measure kept.
+    if (const QVariant size = index.data(Qt::SizeHintRole); size.isValid())
+        return size.toSize();
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    const QWidget* widget = cell.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    const bool wrapped = cell.features.testFlag(QStyleOptionViewItem::WrapText);
+    const TLook look{.Style = style,
+                     .Text = cell.text,
+                     .Font = cell.font,
+                     .Features = cell.features.toInt(),
+                     .State = cell.state.toInt(),
+                     .Alignment = cell.displayAlignment.toInt(),
+                     .DecorationPosition = static_cast<int>(cell.decorationPosition),
+                     .Direction = static_cast<int>(cell.direction),
+                     .CheckState = static_cast<int>(cell.checkState),
+                     .DecorationSize = cell.features.testFlag(QStyleOptionViewItem::HasDecoration) ? cell.decorationSize : QSize(),
+                     .WrapWidth = wrapped ? cell.rect.width() : -1};
+    if (const auto known = FMeasures.constFind(look); known != FMeasures.cend())
+        return *known;
+    const QSize size = style->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), widget);
+    if (FMeasures.size() >= kMaxMeasures)
+        FMeasures.clear();
+    FMeasures.insert(look, size);
+    return size;
 }
 
 TQueryListView::TQueryListView(TDataQuery& query, QWidget* parent)
@@ -130,6 +175,11 @@ TQueryListView::TQueryListView(TDataQuery& query, QWidget* parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
+    setItemDelegate(new TMeasuredCellDelegate(this));
+    // The rows stay where they are when the list is narrowed or shortened (a scroll bar comes):
+    // nothing to repaint then, where a whole page would be. Right to left, the columns move with
+    // the right edge, and a resize repaints all (viewportEvent).
+    viewport()->setAttribute(Qt::WA_StaticContents);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setSectionsClickable(true);
@@ -137,15 +187,26 @@ TQueryListView::TQueryListView(TDataQuery& query, QWidget* parent)
     // A fit measures the rows in sight only: it runs after every change, and a list may hold a
     // million rows.
     horizontalHeader()->setResizeContentsPrecision(0);
+    disconnect(horizontalHeader(), SIGNAL(sectionResized(int, int, int)), this, SLOT(columnResized(int, int, int)));
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &TQueryListView::SectionResized);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { RunGuarded("list header click", [&] { HeaderClicked(section); }); });
     connect(&query.Model(), &QAbstractItemModel::modelReset, this, [this] { RowsArrived(); });
     // A changed row count would lay out and repaint the whole list: a reset still does that (through
     // the view's own reset), rows inserted or removed repaint from where they are.
     disconnect(verticalHeader(), &QHeaderView::sectionCountChanged, this, nullptr);
+    // The fit of the rows first: its queued call then runs before the repaint the rows ask for,
+    // and the widened columns are shown by that same paint.
     connect(&query.Model(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        // Rows waiting to be measured that these push down.
+        const int count = last - first + 1;
+        if (FFitLast >= first) {
+            FFitLast += count;
+            if (FFitFirst >= first)
+                FFitFirst += count;
+        }
+        RowsArrived(first, last, true);
         RowsChanged(first);
-        RowsArrived(first, last);
     });
     // Rows removed bring others into sight.
     connect(&query.Model(), &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int) {
@@ -174,6 +235,9 @@ void TQueryListView::RowsChanged(int first)
         bar->setRange(0, maximum);
         if (BelowPage(first))
             return;
+    } else if (FRowsPacer.Holding()) {
+        // Laid out with the frame's repaint: the scroll bar that the rows bring comes with them.
+        FLayoutAtFrame = true;
     } else {
         updateGeometries();
     }
@@ -183,6 +247,11 @@ void TQueryListView::RowsChanged(int first)
 
 void TQueryListView::RepaintChangedRows()
 {
+    if (std::exchange(FLayoutAtFrame, false))
+        updateGeometries();
+    // The columns widen first, in the same paint.
+    if (FFitAtFrame && !FFitQueued)
+        RunFit();
     const int first = std::exchange(FFirstChangedRow, std::numeric_limits<int>::max());
     const int rows = model()->rowCount();
     int top = 0;
@@ -248,10 +317,15 @@ bool TQueryListView::viewportEvent(QEvent* event)
         ShowCutCellTooltip(*this, *static_cast<QHelpEvent*>(event));
         return true;
     }
+    if (event->type() == QEvent::Resize && isRightToLeft())
+        viewport()->update();
     // A paint of the whole list shows what the pending repaint would have.
     if (event->type() == QEvent::Paint && static_cast<QPaintEvent*>(event)->region().contains(viewport()->rect())) {
         FRowsPacer.Cancel();
         FFirstChangedRow = std::numeric_limits<int>::max();
+        // Rows it shows that wait to be measured are measured after it.
+        if (std::exchange(FFitAtFrame, false))
+            QueueFit();
     }
     return QTableView::viewportEvent(event);
 }
@@ -285,7 +359,7 @@ bool TQueryListView::BelowPage(int row) const
            && rows->hiddenSectionCount() == 0 && !rows->sectionsMoved() && row > bar->value() + bar->pageStep() + 1;
 }
 
-void TQueryListView::RowsArrived(int first, int last)
+void TQueryListView::RowsArrived(int first, int last, bool inserted)
 {
     // Rows that arrive below the page have nothing to measure (a fit measures the rows in sight,
     // and rows that scroll into sight are measured then): no fit is queued for them, and none
@@ -294,6 +368,10 @@ void TQueryListView::RowsArrived(int first, int last)
         return;
     FFitFirst = std::min(FFitFirst, first);
     FFitLast = std::max(FFitLast, last);
+    if (inserted && !FFitQueued && FShownOnce && FRowsPacer.Holding()) {
+        FFitAtFrame = true;
+        return;
+    }
     QueueFit();
 }
 
@@ -307,17 +385,23 @@ void TQueryListView::QueueFit()
         this,
         [this] {
             FFitQueued = false;
-            const bool all = std::exchange(FFitAll, false);
-            const int first = std::exchange(FFitFirst, std::numeric_limits<int>::max());
-            const int last = std::exchange(FFitLast, -1);
-            RunGuarded("list column fit", [&] {
-                if (all || FAdoptWidths)
-                    FitColumnsToContents();
-                else
-                    FitRows(first, last);
-            });
+            RunFit();
         },
         Qt::QueuedConnection);
+}
+
+void TQueryListView::RunFit()
+{
+    FFitAtFrame = false;
+    const bool all = std::exchange(FFitAll, false);
+    const int first = std::exchange(FFitFirst, std::numeric_limits<int>::max());
+    const int last = std::exchange(FFitLast, -1);
+    RunGuarded("list column fit", [&] {
+        if (all || FAdoptWidths)
+            FitColumnsToContents();
+        else
+            FitRows(first, last);
+    });
 }
 
 void TQueryListView::KeepColumnWidths()
@@ -369,6 +453,7 @@ void TQueryListView::FitRows(int first, int last)
 void TQueryListView::FitColumns(const std::function<int(int section)>& wanted)
 {
     const bool adopt = std::exchange(FAdoptWidths, false);
+    int firstWidened = -1;
     for (int section = 0; section < FQuery.Model().columnCount(); ++section) {
         const int width = columnWidth(section);
         if (adopt)
@@ -377,10 +462,32 @@ void TQueryListView::FitColumns(const std::function<int(int section)>& wanted)
             continue;
         const int fit = wanted(section);
         if (fit > width) {
+            FFitting = true;
             setColumnWidth(section, fit);
+            FFitting = false;
             FFitWidths[section] = fit;
+            const int at = horizontalHeader()->visualIndex(section);
+            if (firstWidened < 0 || at < horizontalHeader()->visualIndex(firstWidened))
+                firstWidened = section;
         }
     }
+    if (firstWidened < 0)
+        return;
+    updateGeometries();
+    // The widened column and those after it move.
+    QWidget* area = viewport();
+    const int x = columnViewportPosition(firstWidened);
+    if (isRightToLeft())
+        area->update(0, 0, x + columnWidth(firstWidened), area->height());
+    else
+        area->update(x, 0, area->width() - x, area->height());
+}
+
+void TQueryListView::SectionResized(int section, int oldSize, int newSize)
+{
+    // A fit lays out and repaints once for all it widens; other resizes (a drag) as the table does.
+    if (!FFitting)
+        columnResized(section, oldSize, newSize);
 }
 
 void TQueryListView::SetDefaultColumnWidths()
