@@ -469,8 +469,8 @@ TEST_F(AlarmViewTest, AStormFiledOutOfSightMeasuresNoCellAndARowInSightOnlyItsel
 }
 
 // A short storm fills the page: the first row is shown at once, in one paint with the columns it
-// widens; the rows after it within the frame are measured, laid out (their scroll bar) and
-// painted once, when the frame's repaint shows them.
+// widens and the scroll bar they bring; the rows after it within the frame are measured, laid out
+// (their scroll bar) and painted once, when the frame's repaint shows them.
 TEST_F(AlarmViewTest, RowsThatComeWithinAFrameAreMeasuredAndLaidOutWhenItShowsThem)
 {
     View->show();
@@ -487,8 +487,13 @@ TEST_F(AlarmViewTest, RowsThatComeWithinAFrameAreMeasuredAndLaidOutWhenItShowsTh
         Settle();
     };
 
-    raise(QStringLiteral("Load High"), 1);
+    // So long that its column takes the list wider than the window: a scroll bar comes below,
+    // which shortens the list but moves nothing in it.
+    raise(QStringLiteral("Rectifier Communications Lost On Every Shelf Of Every Rack In The Building At The Far End "
+                         "Of The Line"),
+          1);
     EXPECT_EQ(painted.Painted.value(list.viewport()), 1);
+    EXPECT_TRUE(list.horizontalScrollBar()->isVisible());
     EXPECT_EQ(Clipped(), QStringList{});
     EXPECT_FALSE(frame->Active);
 
