@@ -206,11 +206,11 @@ TQueryListView::TQueryListView(TDataQuery& query, QWidget* parent)
                 FFitFirst += count;
         }
         RowsArrived(first, last, true);
-        RowsChanged(first);
+        RowsChanged(first, false);
     });
     // Rows removed bring others into sight.
     connect(&query.Model(), &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int) {
-        RowsChanged(first);
+        RowsChanged(first, true);
         RowsArrived();
     });
     // Rows that change or scroll into sight may need wider columns than the first ones did.
@@ -221,8 +221,9 @@ TQueryListView::TQueryListView(TDataQuery& query, QWidget* parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { RowsArrived(); });
 }
 
-void TQueryListView::RowsChanged(int first)
+void TQueryListView::RowsChanged(int first, bool removed)
 {
+    FRowsRemoved = FRowsRemoved || removed;
     // With rows of one height the list's scroll range is the row count less a page. While the bar
     // stays needed and its value in range, setting just that spares the scroll area a layout of
     // its children, which repaints the whole list.
@@ -259,9 +260,24 @@ void TQueryListView::RepaintChangedRows()
         top = rowViewportPosition(first);
     else if (rows > 0)
         top = rowViewportPosition(rows - 1) + rowHeight(rows - 1);
+    // Below the last row the list shows nothing, unless rows went from there.
+    const int bottom = std::exchange(FRowsRemoved, false) ? viewport()->height() : RowsBottom();
     QWidget* area = viewport();
-    if (top < area->height())
-        area->update(0, std::max(top, 0), area->width(), area->height() - std::max(top, 0));
+    if (top < bottom)
+        area->update(0, std::max(top, 0), area->width(), bottom - std::max(top, 0));
+}
+
+int TQueryListView::RowsBottom() const
+{
+    const int rows = model()->rowCount();
+    const int height = viewport()->height();
+    if (rows == 0)
+        return 0;
+    // Rows hidden or moved: the last one need not be the lowest.
+    if (verticalHeader()->hiddenSectionCount() > 0 || verticalHeader()->sectionsMoved())
+        return height;
+    const int last = rows - 1;
+    return std::clamp(rowViewportPosition(last) + rowHeight(last), 0, height);
 }
 
 QString CutCellText(const QTableView& view, const QModelIndex& index)
@@ -474,13 +490,14 @@ void TQueryListView::FitColumns(const std::function<int(int section)>& wanted)
     if (firstWidened < 0)
         return;
     updateGeometries();
-    // The widened column and those after it move.
+    // The widened column and those after it move; below the last row is nothing to move.
     QWidget* area = viewport();
     const int x = columnViewportPosition(firstWidened);
+    const int bottom = RowsBottom();
     if (isRightToLeft())
-        area->update(0, 0, x + columnWidth(firstWidened), area->height());
+        area->update(0, 0, x + columnWidth(firstWidened), bottom);
     else
-        area->update(x, 0, area->width() - x, area->height());
+        area->update(x, 0, area->width() - x, bottom);
 }
 
 void TQueryListView::SectionResized(int section, int oldSize, int newSize)

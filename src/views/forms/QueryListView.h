@@ -118,7 +118,9 @@ protected:
 private:
     // Rows that come or go one at a time (the alarm list's) repaint from the first of them down to
     // the bottom of the list when in sight, not the whole list, and once a frame while they pour in.
-    void RowsChanged(int first);
+    void RowsChanged(int first, bool removed);
+    // The bottom of the last row in the list's viewport.
+    int RowsBottom() const;
     void RepaintChangedRows();
     void HeaderClicked(int section);
     // Queues a fit of the rows first to last, or of every row in sight and the headers. Rows
@@ -157,6 +159,7 @@ private:
     QMap<int, int> FFitWidths;
     TFramePacer FRowsPacer;
     int FFirstChangedRow = std::numeric_limits<int>::max();
+    bool FRowsRemoved = false;
 };
 
 }  // namespace ovd
