@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
+#include <QPaintEvent>
 #include <QTest>
 
 namespace ovd::test {
@@ -366,11 +367,14 @@ class TPaintCounter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (e->type() == QEvent::Paint)
+        if (e->type() == QEvent::Paint) {
             ++Painted[watched];
+            Regions[watched] += static_cast<QPaintEvent*>(e)->region();
+        }
         return false;
     }
     QHash<QObject*, int> Painted;
+    QHash<QObject*, QRegion> Regions;
 };
 
 TEST_F(AlarmViewTest, ARowFiledOutOfSightRepaintsNeitherTheListNorItsScrollBars)
@@ -493,6 +497,8 @@ TEST_F(AlarmViewTest, RowsThatComeWithinAFrameAreMeasuredAndLaidOutWhenItShowsTh
                          "Of The Line"),
           1);
     EXPECT_EQ(painted.Painted.value(list.viewport()), 1);
+    // Down to the row's bottom: below it the list shows nothing, before or after.
+    EXPECT_EQ(painted.Regions.value(list.viewport()).boundingRect().bottom(), list.rowViewportPosition(0) + list.rowHeight(0) - 1);
     EXPECT_TRUE(list.horizontalScrollBar()->isVisible());
     EXPECT_EQ(Clipped(), QStringList{});
     EXPECT_FALSE(frame->Active);
@@ -523,6 +529,31 @@ TEST_F(AlarmViewTest, RowsThatComeWithinAFrameAreMeasuredAndLaidOutWhenItShowsTh
     EXPECT_TRUE(list.verticalScrollBar()->isVisible());
     // The scroll bar that came narrowed the list: nothing in it moved, nothing to paint again.
     EXPECT_EQ(painted.Painted.value(list.viewport()), 1);
+}
+
+// A row that leaves repaints the list down to where the last row was, not only to where it is now.
+TEST_F(AlarmViewTest, ARowThatLeavesRepaintsWhereTheLastRowWas)
+{
+    RaiseWith(QStringLiteral("Load High"), 1, asMajor);
+    TAlarm* older = RaiseWith(QStringLiteral("Mains Fail"), 2, asCritical);
+    View->show();
+    Settle();
+    TQueryListView& list = *View->AlarmLV;
+    ASSERT_EQ(Shown(), (QStringList{QStringLiteral("Mains Fail"), QStringLiteral("Load High")}));
+    const int formerBottom = list.rowViewportPosition(1) + list.rowHeight(1);
+    qint64 now = 0;
+    PaceRows(now);
+    TPaintCounter painted;
+    list.viewport()->installEventFilter(&painted);
+
+    // In a batch, as a poll brings it: the row alone leaves the list.
+    GetGlobalAlarmList().BeginUpdate();
+    older->SetMasked(true);
+    GetGlobalAlarmList().AlarmChanged(*older, true);
+    GetGlobalAlarmList().EndUpdate();
+    Settle();
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("Load High")});
+    EXPECT_GE(painted.Regions.value(list.viewport()).boundingRect().bottom(), formerBottom - 1);
 }
 
 // The list keeps each measure of a cell's look: a cell whose text or font changes is measured
