@@ -569,12 +569,19 @@ TEST_F(AlarmViewTest, ACellMeasuresItsNewTextAndFontNotTheOnesItHad)
     const QModelIndex cell = list.model()->index(0, kDescription);
     // As wide as its text, set by the user: no fit widens it.
     list.setColumnWidth(kDescription, list.sizeHintForIndex(cell).width());
+    // Every cell of the row measured as the styled delegate measures it, the image's too.
     QStyledItemDelegate styled;
     const auto measuredAsStyled = [&] {
         QStyleOptionViewItem option;
         option.initFrom(&list);
         option.font = list.font();
-        return list.itemDelegate()->sizeHint(option, cell) == styled.sizeHint(option, cell);
+        QStringList differ;
+        for (int column = 0; column < list.model()->columnCount(); ++column) {
+            const QModelIndex at = list.model()->index(0, column);
+            if (list.itemDelegate()->sizeHint(option, at) != styled.sizeHint(option, at))
+                differ << list.model()->headerData(column, Qt::Horizontal).toString();
+        }
+        return differ;
     };
     const auto describe = [alarm](const QString& description) {
         alarm->SetDescription(description);
@@ -586,7 +593,7 @@ TEST_F(AlarmViewTest, ACellMeasuresItsNewTextAndFontNotTheOnesItHad)
     const QString longer = QStringLiteral("Load High On Every Shelf Of The Rack");
     describe(longer);
     EXPECT_EQ(list.CutCellText(cell), longer);
-    EXPECT_TRUE(measuredAsStyled());
+    EXPECT_EQ(measuredAsStyled(), QStringList{});
 
     describe(QStringLiteral("Load High"));
     EXPECT_EQ(list.CutCellText(cell), QString());
@@ -596,7 +603,7 @@ TEST_F(AlarmViewTest, ACellMeasuresItsNewTextAndFontNotTheOnesItHad)
     list.setFont(larger);
     Settle();
     EXPECT_EQ(list.CutCellText(cell), QStringLiteral("Load High"));
-    EXPECT_TRUE(measuredAsStyled());
+    EXPECT_EQ(measuredAsStyled(), QStringList{});
 }
 
 // A list whose tab was left is fitted still (rows come, the log is read again), over the rows it
