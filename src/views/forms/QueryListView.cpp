@@ -15,11 +15,13 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextLayout>
 #include <QStyleOptionSlider>
 #include <QToolTip>
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -161,6 +163,81 @@ QSize TMeasuredCellDelegate::sizeHint(const QStyleOptionViewItem& option, const 
         FMeasures.clear();
     FMeasures.insert(look, size);
     return size;
+}
+
+namespace {
+
+// One line of text laid out in a cell's text rectangle as the style lays it out.
+void LayOutLine(QTextLayout& layout, const QTextOption& option, int width)
+{
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, 0));
+    }
+    layout.endLayout();
+}
+
+}  // namespace
+
+void TMeasuredCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    const QWidget* widget = cell.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    // Wrapped, several lines or being edited: as the styled delegate paints.
+    const bool oneLine = !cell.features.testFlag(QStyleOptionViewItem::WrapText) && !cell.state.testFlag(QStyle::State_Editing)
+                         && !cell.text.contains(QLatin1Char('\n')) && !cell.text.contains(QChar::LineSeparator)
+                         && !cell.text.contains(QChar(0x9c));
+    if (!oneLine || cell.text.isEmpty()) {
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+        return;
+    }
+    // The style paints the background, check and image; with no text it measures none. The text's
+    // rectangle does not hang on the text unless it wraps. The focus frame goes over the text.
+    QStyleOptionViewItem frame = cell;
+    frame.text.clear();
+    frame.state &= ~QStyle::State_HasFocus;
+    style->drawControl(QStyle::CE_ItemViewItem, &frame, painter, widget);
+    const int margin = style->proxy()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect =
+        style->proxy()->subElementRect(QStyle::SE_ItemViewItemText, &frame, widget).adjusted(margin, 0, -margin, 0);
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::ManualWrap);
+    textOption.setTextDirection(cell.direction);
+    textOption.setAlignment(QStyle::visualAlignment(cell.direction, cell.displayAlignment));
+    QTextLayout layout(cell.text, cell.font);
+    LayOutLine(layout, textOption, textRect.width());
+    // Placed by the whole text's height; a text wider than the cell is drawn elided.
+    const QRect placed =
+        QStyle::alignedRect(Qt::LeftToRight, cell.displayAlignment, layout.boundingRect().size().toSize(), textRect);
+    const QPointF at(textRect.x(), placed.top());
+    std::optional<QTextLayout> elided;
+    if (layout.lineCount() > 0 && layout.lineAt(0).naturalTextWidth() > textRect.width()) {
+        elided.emplace(QFontMetrics(cell.font).elidedText(cell.text, cell.textElideMode, textRect.width()), cell.font);
+        LayOutLine(*elided, textOption, textRect.width());
+    }
+    QPalette::ColorGroup group = cell.state.testFlag(QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !cell.state.testFlag(QStyle::State_Active))
+        group = QPalette::Inactive;
+    painter->save();
+    painter->setClipRect(cell.rect);
+    painter->setPen(cell.palette.color(group, cell.state.testFlag(QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+    (elided ? *elided : layout).draw(painter, at);
+    if (cell.state.testFlag(QStyle::State_HasFocus)) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(cell);
+        focus.rect = style->proxy()->subElementRect(QStyle::SE_ItemViewItemFocusRect, &frame, widget);
+        focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+        const QPalette::ColorGroup focusGroup = cell.state.testFlag(QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        focus.backgroundColor =
+            cell.palette.color(focusGroup, cell.state.testFlag(QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
+        style->proxy()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+    }
+    painter->restore();
 }
 
 TQueryListView::TQueryListView(TDataQuery& query, QWidget* parent)

@@ -58,6 +58,9 @@ class TMeasuredCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Paints a cell of one line of text as the style does, with its text laid out once, not three
+    // times (measured for the cell's layout, again for the elision, again to draw it).
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // Measures kept at most; all are dropped when more would be.
     static constexpr qsizetype kMaxMeasures = 4096;
 
