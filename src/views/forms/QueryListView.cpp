@@ -188,8 +188,9 @@ void TMeasuredCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     initStyleOption(&cell, index);
     const QWidget* widget = cell.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
-    // Wrapped, several lines or being edited: as the styled delegate paints.
-    const bool oneLine = !cell.features.testFlag(QStyleOptionViewItem::WrapText) && !cell.state.testFlag(QStyle::State_Editing)
+    // Wrapped, several lines, being edited or under or over its image: as the styled delegate paints.
+    const bool beside = cell.decorationPosition == QStyleOptionViewItem::Left || cell.decorationPosition == QStyleOptionViewItem::Right;
+    const bool oneLine = beside && !cell.features.testFlag(QStyleOptionViewItem::WrapText) && !cell.state.testFlag(QStyle::State_Editing)
                          && !cell.text.contains(QLatin1Char('\n')) && !cell.text.contains(QChar::LineSeparator)
                          && !cell.text.contains(QChar(0x9c));
     if (!oneLine || cell.text.isEmpty()) {

@@ -25,6 +25,7 @@ struct TCellCase {
     bool Image = false;
     Qt::LayoutDirection Direction = Qt::LeftToRight;
     bool Wrap = false;
+    bool Check = false;
 };
 
 QImage PaintCell(const QStyledItemDelegate& delegate, QTableView& view, const QModelIndex& index, const TCellCase& cell)
@@ -76,6 +77,7 @@ TEST(CellPaintTest, ACellOfTheListLooksAsTheStyledDelegatePaintsIt)
          .Width = 60,
          .State = QStyle::State_Enabled | QStyle::State_Active | QStyle::State_Selected | QStyle::State_HasFocus,
          .Image = true},
+        {.Name = "checked, image, cut", .Text = QStringLiteral("Remote Communications Lost"), .Width = 90, .Image = true, .Check = true},
         {.Name = "right to left", .Text = QStringLiteral("RPS-000100"), .Direction = Qt::RightToLeft},
         {.Name = "right to left, cut", .Text = QStringLiteral("Remote Communications Lost"), .Width = 70, .Direction = Qt::RightToLeft},
         {.Name = "two lines", .Text = QStringLiteral("first\nsecond")},
@@ -96,6 +98,8 @@ TEST(CellPaintTest, ACellOfTheListLooksAsTheStyledDelegatePaintsIt)
         item->setFont(font);
         if (cell.Image)
             item->setData(image, Qt::DecorationRole);
+        if (cell.Check)
+            item->setData(Qt::Checked, Qt::CheckStateRole);
         model.setItem(0, 0, item);
         const QModelIndex index = model.index(0, 0);
         const QImage expected = PaintCell(styled, view, index, cell);
