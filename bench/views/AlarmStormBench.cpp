@@ -37,9 +37,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 #include <QTextStream>
 
@@ -170,6 +172,12 @@ TRun RunSize(int n, bool withView)
             device->CommsFailed(QStringLiteral("no reply"));
         QCoreApplication::processEvents();
     }
+    // What the storm leaves for the next frames (a deferred fit, the page's paint) is the view's
+    // cost too: both sides run their event loop for more than two of the list's frames before the
+    // clock is read. The loop sleeps while it waits.
+    QEventLoop settle;
+    QTimer::singleShot(2 * TFramePacer::kFrameMs + 50, &settle, &QEventLoop::quit);
+    settle.exec();
     TRun run;
     run.CpuUsPerAlarm = (ThreadCpuSeconds() - before) * 1e6 / n;
     if (view)

@@ -300,7 +300,8 @@ void TAlarmQuery::RefileHeldRows(const std::vector<std::uint32_t>& held, const s
         if (const auto it = FRows.find(row.Handle()); it != FRows.end() && it->second == index && Conditions->IsAccepted(row, *this))
             back.push_back(index);
     }
-    std::stable_sort(back.begin(), back.end(), before);
+    if (back.size() > 1)
+        std::stable_sort(back.begin(), back.end(), before);
     for (std::uint32_t index : back) {
         // A new alarm mostly sorts last.
         const bool last = VisibleRows.empty() || !before(index, VisibleRows.back());

@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace ovd {
 namespace {
@@ -237,6 +238,7 @@ void TAlarmForm::CountModels()
 {
     FModelOfRps.clear();
     FModelCounts.fill(0);
+    FModelCountsChanged = true;
     for (int id : FRpsIdSet)
         RecountModel(id);
 }
@@ -251,16 +253,21 @@ void TAlarmForm::RecountModel(int rpsId)
             return;
         --FModelCounts[static_cast<std::size_t>(it->second)];
         FModelOfRps.erase(it);
+        FModelCountsChanged = true;
     }
     if (!known)
         return;
     const TMonitorType model = rps->CommsSettings->GetMonitorType();
     FModelOfRps.emplace(rpsId, model);
     ++FModelCounts[static_cast<std::size_t>(model)];
+    FModelCountsChanged = true;
 }
 
 void TAlarmForm::ShowClearLatchedItems()
 {
+    // At every batch of alarms: the items are looked at only when a count of models changed.
+    if (!std::exchange(FModelCountsChanged, false))
+        return;
     for (QAction* action : ClearLatchedMIs)
         action->setVisible(ClearLatchedVisible(action->data().toInt()));
 }

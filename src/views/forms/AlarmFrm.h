@@ -139,6 +139,7 @@ private:
     std::unordered_set<int> FRpsIdSet;
     std::unordered_map<int, TMonitorType> FModelOfRps;  // devices found with a model
     std::array<int, kMonitorTypeCount> FModelCounts{};
+    bool FModelCountsChanged = true;
 };
 
 // The device model of a clear-latched item's tag; a tag outside 2..8 stands for Morra.

@@ -15,11 +15,13 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextLayout>
 #include <QStyleOptionSlider>
 #include <QToolTip>
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -105,6 +107,14 @@ void TFramePacer::Request()
         FTimer->Start(static_cast<int>(kFrameMs - since));
 }
 
+bool TFramePacer::Holding() const
+{
+    if (FTimer->IsActive())
+        return true;
+    const qint64 since = Now() - FLast;
+    return FPainted && since >= 0 && since < kFrameMs;
+}
+
 void TFramePacer::Cancel()
 {
     FTimer->Stop();
@@ -116,6 +126,119 @@ void TFramePacer::Paint()
     FLast = Now();
     FPainted = true;
     FPaint();
+}
+
+size_t qHash(const TMeasuredCellDelegate::TLook& look, size_t seed)
+{
+    return qHashMulti(seed, look.Style, look.Text, look.Font, look.Features, look.State, look.Alignment,
+                      look.DecorationPosition, look.Direction, look.CheckState, look.DecorationSize.width(),
+                      look.DecorationSize.height(), look.WrapWidth);
+}
+
+QSize TMeasuredCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    // As the styled delegate measures, with the measure kept.
+    if (const QVariant size = index.data(Qt::SizeHintRole); size.isValid())
+        return size.toSize();
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    const QWidget* widget = cell.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    const bool wrapped = cell.features.testFlag(QStyleOptionViewItem::WrapText);
+    const TLook look{.Style = style,
+                     .Text = cell.text,
+                     .Font = cell.font,
+                     .Features = cell.features.toInt(),
+                     .State = cell.state.toInt(),
+                     .Alignment = cell.displayAlignment.toInt(),
+                     .DecorationPosition = static_cast<int>(cell.decorationPosition),
+                     .Direction = static_cast<int>(cell.direction),
+                     .CheckState = static_cast<int>(cell.checkState),
+                     .DecorationSize = cell.features.testFlag(QStyleOptionViewItem::HasDecoration) ? cell.decorationSize : QSize(),
+                     .WrapWidth = wrapped ? cell.rect.width() : -1};
+    if (const auto known = FMeasures.constFind(look); known != FMeasures.cend())
+        return *known;
+    const QSize size = style->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), widget);
+    if (FMeasures.size() >= kMaxMeasures)
+        FMeasures.clear();
+    FMeasures.insert(look, size);
+    return size;
+}
+
+namespace {
+
+// One line of text laid out in a cell's text rectangle as the style lays it out.
+void LayOutLine(QTextLayout& layout, const QTextOption& option, int width)
+{
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, 0));
+    }
+    layout.endLayout();
+}
+
+}  // namespace
+
+void TMeasuredCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    const QWidget* widget = cell.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    // Wrapped, several lines, being edited or under or over its image: as the styled delegate paints.
+    const bool beside = cell.decorationPosition == QStyleOptionViewItem::Left || cell.decorationPosition == QStyleOptionViewItem::Right;
+    const bool oneLine = beside && !cell.features.testFlag(QStyleOptionViewItem::WrapText) && !cell.state.testFlag(QStyle::State_Editing)
+                         && !cell.text.contains(QLatin1Char('\n')) && !cell.text.contains(QChar::LineSeparator)
+                         && !cell.text.contains(QChar(0x9c));
+    if (!oneLine || cell.text.isEmpty()) {
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+        return;
+    }
+    // The style paints the background, check and image; with no text it measures none. The text's
+    // rectangle does not hang on the text unless it wraps. The focus frame goes over the text.
+    QStyleOptionViewItem frame = cell;
+    frame.text.clear();
+    frame.state &= ~QStyle::State_HasFocus;
+    style->drawControl(QStyle::CE_ItemViewItem, &frame, painter, widget);
+    const int margin = style->proxy()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect =
+        style->proxy()->subElementRect(QStyle::SE_ItemViewItemText, &frame, widget).adjusted(margin, 0, -margin, 0);
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::ManualWrap);
+    textOption.setTextDirection(cell.direction);
+    textOption.setAlignment(QStyle::visualAlignment(cell.direction, cell.displayAlignment));
+    QTextLayout layout(cell.text, cell.font);
+    LayOutLine(layout, textOption, textRect.width());
+    // Placed by the whole text's height; a text wider than the cell is drawn elided.
+    const QRect placed =
+        QStyle::alignedRect(Qt::LeftToRight, cell.displayAlignment, layout.boundingRect().size().toSize(), textRect);
+    const QPointF at(textRect.x(), placed.top());
+    std::optional<QTextLayout> elided;
+    if (layout.lineCount() > 0 && layout.lineAt(0).naturalTextWidth() > textRect.width()) {
+        elided.emplace(QFontMetrics(cell.font).elidedText(cell.text, cell.textElideMode, textRect.width()), cell.font);
+        LayOutLine(*elided, textOption, textRect.width());
+    }
+    QPalette::ColorGroup group = cell.state.testFlag(QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !cell.state.testFlag(QStyle::State_Active))
+        group = QPalette::Inactive;
+    painter->save();
+    painter->setClipRect(cell.rect);
+    painter->setPen(cell.palette.color(group, cell.state.testFlag(QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+    (elided ? *elided : layout).draw(painter, at);
+    if (cell.state.testFlag(QStyle::State_HasFocus)) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(cell);
+        focus.rect = style->proxy()->subElementRect(QStyle::SE_ItemViewItemFocusRect, &frame, widget);
+        focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+        const QPalette::ColorGroup focusGroup = cell.state.testFlag(QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        focus.backgroundColor =
+            cell.palette.color(focusGroup, cell.state.testFlag(QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
+        style->proxy()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+    }
+    painter->restore();
 }
 
 TQueryListView::TQueryListView(TDataQuery& query, QWidget* parent)
@@ -130,6 +253,11 @@ TQueryListView::TQueryListView(TDataQuery& query, QWidget* parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
+    setItemDelegate(new TMeasuredCellDelegate(this));
+    // The rows stay where they are when the list is narrowed or shortened (a scroll bar comes):
+    // nothing to repaint then, where a whole page would be. Right to left, the columns move with
+    // the right edge, and a resize repaints all (viewportEvent).
+    viewport()->setAttribute(Qt::WA_StaticContents);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setSectionsClickable(true);
@@ -137,19 +265,30 @@ TQueryListView::TQueryListView(TDataQuery& query, QWidget* parent)
     // A fit measures the rows in sight only: it runs after every change, and a list may hold a
     // million rows.
     horizontalHeader()->setResizeContentsPrecision(0);
+    disconnect(horizontalHeader(), SIGNAL(sectionResized(int, int, int)), this, SLOT(columnResized(int, int, int)));
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &TQueryListView::SectionResized);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { RunGuarded("list header click", [&] { HeaderClicked(section); }); });
     connect(&query.Model(), &QAbstractItemModel::modelReset, this, [this] { RowsArrived(); });
     // A changed row count would lay out and repaint the whole list: a reset still does that (through
     // the view's own reset), rows inserted or removed repaint from where they are.
     disconnect(verticalHeader(), &QHeaderView::sectionCountChanged, this, nullptr);
+    // The fit of the rows first: its queued call then runs before the repaint the rows ask for,
+    // and the widened columns are shown by that same paint.
     connect(&query.Model(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
-        RowsChanged(first);
-        RowsArrived(first, last);
+        // Rows waiting to be measured that these push down.
+        const int count = last - first + 1;
+        if (FFitLast >= first) {
+            FFitLast += count;
+            if (FFitFirst >= first)
+                FFitFirst += count;
+        }
+        RowsArrived(first, last, true);
+        RowsChanged(first, false);
     });
     // Rows removed bring others into sight.
     connect(&query.Model(), &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int) {
-        RowsChanged(first);
+        RowsChanged(first, true);
         RowsArrived();
     });
     // Rows that change or scroll into sight may need wider columns than the first ones did.
@@ -160,8 +299,9 @@ TQueryListView::TQueryListView(TDataQuery& query, QWidget* parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { RowsArrived(); });
 }
 
-void TQueryListView::RowsChanged(int first)
+void TQueryListView::RowsChanged(int first, bool removed)
 {
+    FRowsRemoved = FRowsRemoved || removed;
     // With rows of one height the list's scroll range is the row count less a page. While the bar
     // stays needed and its value in range, setting just that spares the scroll area a layout of
     // its children, which repaints the whole list.
@@ -174,6 +314,9 @@ void TQueryListView::RowsChanged(int first)
         bar->setRange(0, maximum);
         if (BelowPage(first))
             return;
+    } else if (FRowsPacer.Holding()) {
+        // Laid out with the frame's repaint: the scroll bar that the rows bring comes with them.
+        FLayoutAtFrame = true;
     } else {
         updateGeometries();
     }
@@ -183,6 +326,11 @@ void TQueryListView::RowsChanged(int first)
 
 void TQueryListView::RepaintChangedRows()
 {
+    if (std::exchange(FLayoutAtFrame, false))
+        updateGeometries();
+    // The columns widen first, in the same paint.
+    if (FFitAtFrame && !FFitQueued)
+        RunFit();
     const int first = std::exchange(FFirstChangedRow, std::numeric_limits<int>::max());
     const int rows = model()->rowCount();
     int top = 0;
@@ -190,9 +338,24 @@ void TQueryListView::RepaintChangedRows()
         top = rowViewportPosition(first);
     else if (rows > 0)
         top = rowViewportPosition(rows - 1) + rowHeight(rows - 1);
+    // Below the last row the list shows nothing, unless rows went from there.
+    const int bottom = std::exchange(FRowsRemoved, false) ? viewport()->height() : RowsBottom();
     QWidget* area = viewport();
-    if (top < area->height())
-        area->update(0, std::max(top, 0), area->width(), area->height() - std::max(top, 0));
+    if (top < bottom)
+        area->update(0, std::max(top, 0), area->width(), bottom - std::max(top, 0));
+}
+
+int TQueryListView::RowsBottom() const
+{
+    const int rows = model()->rowCount();
+    const int height = viewport()->height();
+    if (rows == 0)
+        return 0;
+    // Rows hidden or moved: the last one need not be the lowest.
+    if (verticalHeader()->hiddenSectionCount() > 0 || verticalHeader()->sectionsMoved())
+        return height;
+    const int last = rows - 1;
+    return std::clamp(rowViewportPosition(last) + rowHeight(last), 0, height);
 }
 
 QString CutCellText(const QTableView& view, const QModelIndex& index)
@@ -248,10 +411,15 @@ bool TQueryListView::viewportEvent(QEvent* event)
         ShowCutCellTooltip(*this, *static_cast<QHelpEvent*>(event));
         return true;
     }
+    if (event->type() == QEvent::Resize && isRightToLeft())
+        viewport()->update();
     // A paint of the whole list shows what the pending repaint would have.
     if (event->type() == QEvent::Paint && static_cast<QPaintEvent*>(event)->region().contains(viewport()->rect())) {
         FRowsPacer.Cancel();
         FFirstChangedRow = std::numeric_limits<int>::max();
+        // Rows it shows that wait to be measured are measured after it.
+        if (std::exchange(FFitAtFrame, false))
+            QueueFit();
     }
     return QTableView::viewportEvent(event);
 }
@@ -285,7 +453,7 @@ bool TQueryListView::BelowPage(int row) const
            && rows->hiddenSectionCount() == 0 && !rows->sectionsMoved() && row > bar->value() + bar->pageStep() + 1;
 }
 
-void TQueryListView::RowsArrived(int first, int last)
+void TQueryListView::RowsArrived(int first, int last, bool inserted)
 {
     // Rows that arrive below the page have nothing to measure (a fit measures the rows in sight,
     // and rows that scroll into sight are measured then): no fit is queued for them, and none
@@ -294,6 +462,10 @@ void TQueryListView::RowsArrived(int first, int last)
         return;
     FFitFirst = std::min(FFitFirst, first);
     FFitLast = std::max(FFitLast, last);
+    if (inserted && !FFitQueued && FShownOnce && FRowsPacer.Holding()) {
+        FFitAtFrame = true;
+        return;
+    }
     QueueFit();
 }
 
@@ -307,17 +479,23 @@ void TQueryListView::QueueFit()
         this,
         [this] {
             FFitQueued = false;
-            const bool all = std::exchange(FFitAll, false);
-            const int first = std::exchange(FFitFirst, std::numeric_limits<int>::max());
-            const int last = std::exchange(FFitLast, -1);
-            RunGuarded("list column fit", [&] {
-                if (all || FAdoptWidths)
-                    FitColumnsToContents();
-                else
-                    FitRows(first, last);
-            });
+            RunFit();
         },
         Qt::QueuedConnection);
+}
+
+void TQueryListView::RunFit()
+{
+    FFitAtFrame = false;
+    const bool all = std::exchange(FFitAll, false);
+    const int first = std::exchange(FFitFirst, std::numeric_limits<int>::max());
+    const int last = std::exchange(FFitLast, -1);
+    RunGuarded("list column fit", [&] {
+        if (all || FAdoptWidths)
+            FitColumnsToContents();
+        else
+            FitRows(first, last);
+    });
 }
 
 void TQueryListView::KeepColumnWidths()
@@ -369,6 +547,7 @@ void TQueryListView::FitRows(int first, int last)
 void TQueryListView::FitColumns(const std::function<int(int section)>& wanted)
 {
     const bool adopt = std::exchange(FAdoptWidths, false);
+    int firstWidened = -1;
     for (int section = 0; section < FQuery.Model().columnCount(); ++section) {
         const int width = columnWidth(section);
         if (adopt)
@@ -377,10 +556,33 @@ void TQueryListView::FitColumns(const std::function<int(int section)>& wanted)
             continue;
         const int fit = wanted(section);
         if (fit > width) {
+            FFitting = true;
             setColumnWidth(section, fit);
+            FFitting = false;
             FFitWidths[section] = fit;
+            const int at = horizontalHeader()->visualIndex(section);
+            if (firstWidened < 0 || at < horizontalHeader()->visualIndex(firstWidened))
+                firstWidened = section;
         }
     }
+    if (firstWidened < 0)
+        return;
+    updateGeometries();
+    // The widened column and those after it move; below the last row is nothing to move.
+    QWidget* area = viewport();
+    const int x = columnViewportPosition(firstWidened);
+    const int bottom = RowsBottom();
+    if (isRightToLeft())
+        area->update(0, 0, x + columnWidth(firstWidened), bottom);
+    else
+        area->update(x, 0, area->width() - x, bottom);
+}
+
+void TQueryListView::SectionResized(int section, int oldSize, int newSize)
+{
+    // A fit lays out and repaints once for all it widens; other resizes (a drag) as the table does.
+    if (!FFitting)
+        columnResized(section, oldSize, newSize);
 }
 
 void TQueryListView::SetDefaultColumnWidths()

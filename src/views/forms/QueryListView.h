@@ -3,7 +3,9 @@
 // column header sorts by that column (Shift adds a key, Ctrl removes one), the header shows the
 // sort arrows with their key numbers, and the selection is the one the query copies.
 
+#include <QHash>
 #include <QMap>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 class QHelpEvent;
@@ -24,6 +26,8 @@ public:
     explicit TFramePacer(std::function<void()> paint);
     ~TFramePacer();
     void Request();
+    // A request now would wait for the frame's end.
+    bool Holding() const;
     // A paint that happened anyway shows what a pending one would have.
     void Cancel();
     // Milliseconds of a steady clock, and the timer of the frame's end: tests set their own.
@@ -45,6 +49,42 @@ QString CutCellText(const QTableView& view, const QModelIndex& index);
 void ShowCutCellsInTooltips(QTableView& view);
 // For a tooltip event of the view's viewport: the cut cell's text shown, or no tooltip.
 void ShowCutCellTooltip(const QTableView& view, const QHelpEvent& help);
+
+// Measures each cell as the styled delegate does, once for each look: a fit measures every row
+// that comes into sight, and the cells of a list mostly repeat each other's texts. A cell is known
+// again by everything its measure is made of (text, font, decoration, style...), so a cell whose
+// text or font changes is measured anew.
+class TMeasuredCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Paints a cell of one line of text as the style does, with its text laid out once, not three
+    // times (measured for the cell's layout, again for the elision, again to draw it).
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Measures kept at most; all are dropped when more would be.
+    static constexpr qsizetype kMaxMeasures = 4096;
+
+    struct TLook {
+        const QStyle* Style = nullptr;
+        QString Text;
+        QFont Font;
+        int Features = 0;
+        int State = 0;
+        int Alignment = 0;
+        int DecorationPosition = 0;
+        int Direction = 0;
+        int CheckState = 0;
+        QSize DecorationSize;
+        // Only a wrapped text's measure depends on the cell's width.
+        int WrapWidth = -1;
+        bool operator==(const TLook&) const = default;
+    };
+
+private:
+    mutable QHash<TLook, QSize> FMeasures;
+};
+
+size_t qHash(const TMeasuredCellDelegate::TLook& look, size_t seed = 0);
 
 class TQueryListView : public QTableView {
     Q_OBJECT
@@ -81,25 +121,38 @@ protected:
 private:
     // Rows that come or go one at a time (the alarm list's) repaint from the first of them down to
     // the bottom of the list when in sight, not the whole list, and once a frame while they pour in.
-    void RowsChanged(int first);
+    void RowsChanged(int first, bool removed);
+    // The bottom of the last row in the list's viewport.
+    int RowsBottom() const;
     void RepaintChangedRows();
     void HeaderClicked(int section);
-    // Queues a fit of the rows first to last, or of every row in sight and the headers.
-    void RowsArrived(int first, int last);
+    // Queues a fit of the rows first to last, or of every row in sight and the headers. Rows
+    // inserted while the list holds its repaints back are measured at the frame's end, when they
+    // are shown: a storm that fills the page measures it once a frame, not row by row.
+    void RowsArrived(int first, int last, bool inserted = false);
     // The row is below the page, out of sight, as the scroll bar tells without asking the header.
     bool BelowPage(int row) const;
     void RowsArrived();
     void QueueFit();
+    void RunFit();
     // Widens the columns to the rows first to last that are in sight.
     void FitRows(int first, int last);
     // Each column's fit as FitRows and FitColumnsToContents ask for it: the adopted widths taken.
+    // The columns it widens are laid out and repainted at once, with the rows that came, in one
+    // paint; the table's own handling of a resized column repaints a second time, an event loop
+    // pass later.
     void FitColumns(const std::function<int(int section)>& wanted);
+    void SectionResized(int section, int oldSize, int newSize);
     int CellFitWidth(int row, int section) const;
 
     TDataQuery& FQuery;
     bool FAdoptWidths = false;
     bool FShownOnce = false;
+    bool FFitting = false;
     bool FFitQueued = false;
+    // Rows wait to be measured, and the list to be laid out, at the frame's end.
+    bool FFitAtFrame = false;
+    bool FLayoutAtFrame = false;
     // What the queued fit measures: every row in sight, else the rows in this range.
     bool FFitAll = false;
     int FFitFirst = std::numeric_limits<int>::max();
@@ -109,6 +162,7 @@ private:
     QMap<int, int> FFitWidths;
     TFramePacer FRowsPacer;
     int FFirstChangedRow = std::numeric_limits<int>::max();
+    bool FRowsRemoved = false;
 };
 
 }  // namespace ovd

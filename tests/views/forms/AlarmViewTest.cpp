@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
+#include <QPaintEvent>
 #include <QTest>
 
 namespace ovd::test {
@@ -41,6 +42,20 @@ public:
         FActive = false;
         GetGlobalAlarmList().AlarmChanged(*this, true);
     }
+};
+
+// A frame's timer that the test fires.
+class TFrameTimer : public ICommTimer {
+public:
+    void Start(int) override { Active = true; }
+    void Stop() override { Active = false; }
+    bool IsActive() const override { return Active; }
+    void Fire()
+    {
+        Active = false;
+        OnTimer();
+    }
+    bool Active = false;
 };
 
 class AlarmViewTest : public EventLogQueryTestBase {
@@ -101,6 +116,29 @@ protected:
         for (const QString& d : descriptions)
             View->AlarmLV->selectionModel()->select(View->Query().Model().index(RowOf(d), 0),
                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    // The list's repaints of rows paced on a clock that moves only when the test says, a frame
+    // after the last repaint, and a frame timer the test fires.
+    TFrameTimer* PaceRows(qint64& now)
+    {
+        TFramePacer& pacer = View->AlarmLV->RowsPacer();
+        now = pacer.Now() + TFramePacer::kFrameMs;
+        auto timer = std::make_unique<TFrameTimer>();
+        TFrameTimer* fired = timer.get();
+        pacer.SetTimer(std::move(timer));
+        pacer.Now = [&now] { return now; };
+        return fired;
+    }
+    // The headers of the columns narrower than the rows in sight need.
+    QStringList Clipped() const
+    {
+        QStringList headers;
+        const TQueryListView& list = *View->AlarmLV;
+        for (int s = 0; s < list.model()->columnCount(); ++s)
+            if (list.columnWidth(s) < list.ColumnFitWidth(s))
+                headers << list.model()->headerData(s, Qt::Horizontal).toString();
+        return headers;
     }
 
     std::unique_ptr<TAlarmForm> View;
@@ -293,13 +331,7 @@ TEST_F(AlarmViewTest, ColumnsWidenForTheRowsThatArriveAfterTheFirst)
     View->show();
     QCoreApplication::processEvents();
     TQueryListView& list = *View->AlarmLV;
-    const auto clipped = [&list] {
-        QStringList headers;
-        for (int s = 0; s < list.model()->columnCount(); ++s)
-            if (list.columnWidth(s) < list.ColumnFitWidth(s))
-                headers << list.model()->headerData(s, Qt::Horizontal).toString();
-        return headers;
-    };
+    const auto clipped = [this] { return Clipped(); };
     RaiseWith(QStringLiteral("Load High"), 1, asMajor);
     QCoreApplication::processEvents();
     EXPECT_EQ(clipped(), QStringList{});
@@ -335,11 +367,14 @@ class TPaintCounter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (e->type() == QEvent::Paint)
+        if (e->type() == QEvent::Paint) {
             ++Painted[watched];
+            Regions[watched] += static_cast<QPaintEvent*>(e)->region();
+        }
         return false;
     }
     QHash<QObject*, int> Painted;
+    QHash<QObject*, QRegion> Regions;
 };
 
 TEST_F(AlarmViewTest, ARowFiledOutOfSightRepaintsNeitherTheListNorItsScrollBars)
@@ -423,7 +458,10 @@ TEST_F(AlarmViewTest, AStormFiledOutOfSightMeasuresNoCellAndARowInSightOnlyItsel
     EXPECT_EQ(queued.Calls, 0);
     list.removeEventFilter(&queued);
 
-    // The oldest goes to the top: its own cells are measured, no other row's.
+    // The oldest goes to the top, a frame after the last repaint, so shown at once: its own cells
+    // are measured, no other row's.
+    qint64 now = 0;
+    PaceRows(now);
     GetGlobalAlarmList().BeginUpdate();
     RaiseWith(QStringLiteral("Oldest"), kRows + 1, asMinor);
     GetGlobalAlarmList().EndUpdate();
@@ -432,6 +470,140 @@ TEST_F(AlarmViewTest, AStormFiledOutOfSightMeasuresNoCellAndARowInSightOnlyItsel
     EXPECT_GT(counter.Measured, 0);
     EXPECT_LE(counter.Measured, list.model()->columnCount());
     list.setItemDelegate(original);
+}
+
+// A short storm fills the page: the first row is shown at once, in one paint with the columns it
+// widens and the scroll bar they bring; the rows after it within the frame are measured, laid out
+// (their scroll bar) and painted once, when the frame's repaint shows them.
+TEST_F(AlarmViewTest, RowsThatComeWithinAFrameAreMeasuredAndLaidOutWhenItShowsThem)
+{
+    View->show();
+    Settle();
+    TQueryListView& list = *View->AlarmLV;
+    qint64 now = 0;
+    TFrameTimer* frame = PaceRows(now);
+    TPaintCounter painted;
+    list.viewport()->installEventFilter(&painted);
+    const auto raise = [](const QString& description, int id) {
+        GetGlobalAlarmList().BeginUpdate();
+        RaiseWith(description, id, asMinor);
+        GetGlobalAlarmList().EndUpdate();
+        Settle();
+    };
+
+    // So long that its column takes the list wider than the window: a scroll bar comes below,
+    // which shortens the list but moves nothing in it.
+    raise(QStringLiteral("Rectifier Communications Lost On Every Shelf Of Every Rack In The Building At The Far End "
+                         "Of The Line"),
+          1);
+    EXPECT_EQ(painted.Painted.value(list.viewport()), 1);
+    // Down to the row's bottom: below it the list shows nothing, before or after.
+    EXPECT_EQ(painted.Regions.value(list.viewport()).boundingRect().bottom(), list.rowViewportPosition(0) + list.rowHeight(0) - 1);
+    EXPECT_TRUE(list.horizontalScrollBar()->isVisible());
+    EXPECT_EQ(Clipped(), QStringList{});
+    EXPECT_FALSE(frame->Active);
+
+    // Each older than the last, so at the top, in sight; more than a page.
+    TMeasureCounter counter;
+    QAbstractItemDelegate* const original = list.itemDelegate();
+    list.setItemDelegate(&counter);
+    Settle();
+    counter.Measured = 0;
+    painted.Painted.clear();
+    const int page = list.viewport()->height() / list.verticalHeader()->defaultSectionSize() + 2;
+    for (int id = 2; id <= page; ++id)
+        raise(QStringLiteral("Rectifier Communications Lost On Shelf %1").arg(id), id);
+    EXPECT_EQ(list.model()->rowCount(), page);
+    EXPECT_EQ(counter.Measured, 0);
+    EXPECT_EQ(painted.Painted.value(list.viewport()), 0);
+    EXPECT_FALSE(list.verticalScrollBar()->isVisible());
+    ASSERT_TRUE(frame->Active);
+
+    now += TFramePacer::kFrameMs;
+    frame->Fire();
+    Settle();
+    EXPECT_GT(counter.Measured, 0);
+    EXPECT_LE(counter.Measured, page * list.model()->columnCount());
+    list.setItemDelegate(original);
+    EXPECT_EQ(Clipped(), QStringList{});
+    EXPECT_TRUE(list.verticalScrollBar()->isVisible());
+    // The scroll bar that came narrowed the list: nothing in it moved, nothing to paint again.
+    EXPECT_EQ(painted.Painted.value(list.viewport()), 1);
+}
+
+// A row that leaves repaints the list down to where the last row was, not only to where it is now.
+TEST_F(AlarmViewTest, ARowThatLeavesRepaintsWhereTheLastRowWas)
+{
+    RaiseWith(QStringLiteral("Load High"), 1, asMajor);
+    TAlarm* older = RaiseWith(QStringLiteral("Mains Fail"), 2, asCritical);
+    View->show();
+    Settle();
+    TQueryListView& list = *View->AlarmLV;
+    ASSERT_EQ(Shown(), (QStringList{QStringLiteral("Mains Fail"), QStringLiteral("Load High")}));
+    const int formerBottom = list.rowViewportPosition(1) + list.rowHeight(1);
+    qint64 now = 0;
+    PaceRows(now);
+    TPaintCounter painted;
+    list.viewport()->installEventFilter(&painted);
+
+    // In a batch, as a poll brings it: the row alone leaves the list.
+    GetGlobalAlarmList().BeginUpdate();
+    older->SetMasked(true);
+    GetGlobalAlarmList().AlarmChanged(*older, true);
+    GetGlobalAlarmList().EndUpdate();
+    Settle();
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("Load High")});
+    EXPECT_GE(painted.Regions.value(list.viewport()).boundingRect().bottom(), formerBottom - 1);
+}
+
+// The list keeps each measure of a cell's look: a cell whose text or font changes is measured
+// anew, and its column's tooltip shows it whole when it no longer fits.
+TEST_F(AlarmViewTest, ACellMeasuresItsNewTextAndFontNotTheOnesItHad)
+{
+    TAlarm* alarm = RaiseWith(QStringLiteral("Load High"), 1, asMajor);
+    View->show();
+    Settle();
+    TQueryListView& list = *View->AlarmLV;
+    constexpr int kDescription = 5;
+    ASSERT_EQ(list.model()->headerData(kDescription, Qt::Horizontal).toString(), QStringLiteral("Description"));
+    const QModelIndex cell = list.model()->index(0, kDescription);
+    // As wide as its text, set by the user: no fit widens it.
+    list.setColumnWidth(kDescription, list.sizeHintForIndex(cell).width());
+    // Every cell of the row measured as the styled delegate measures it, the image's too.
+    QStyledItemDelegate styled;
+    const auto measuredAsStyled = [&] {
+        QStyleOptionViewItem option;
+        option.initFrom(&list);
+        option.font = list.font();
+        QStringList differ;
+        for (int column = 0; column < list.model()->columnCount(); ++column) {
+            const QModelIndex at = list.model()->index(0, column);
+            if (list.itemDelegate()->sizeHint(option, at) != styled.sizeHint(option, at))
+                differ << list.model()->headerData(column, Qt::Horizontal).toString();
+        }
+        return differ;
+    };
+    const auto describe = [alarm](const QString& description) {
+        alarm->SetDescription(description);
+        GetGlobalAlarmList().AlarmChanged(*alarm, true);
+        Settle();
+    };
+    EXPECT_EQ(list.CutCellText(cell), QString());
+
+    const QString longer = QStringLiteral("Load High On Every Shelf Of The Rack");
+    describe(longer);
+    EXPECT_EQ(list.CutCellText(cell), longer);
+    EXPECT_EQ(measuredAsStyled(), QStringList{});
+
+    describe(QStringLiteral("Load High"));
+    EXPECT_EQ(list.CutCellText(cell), QString());
+
+    QFont larger = list.font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    list.setFont(larger);
+    Settle();
+    EXPECT_EQ(list.CutCellText(cell), QStringLiteral("Load High"));
+    EXPECT_EQ(measuredAsStyled(), QStringList{});
 }
 
 // A list whose tab was left is fitted still (rows come, the log is read again), over the rows it
@@ -454,19 +626,6 @@ TEST_F(AlarmViewTest, AHiddenListMeasuresOnlyTheRowsItWouldShow)
     list.setItemDelegate(original);
 }
 
-// A frame's timer that the test fires.
-class TFrameTimer : public ICommTimer {
-public:
-    void Start(int) override { Active = true; }
-    void Stop() override { Active = false; }
-    bool IsActive() const override { return Active; }
-    void Fire()
-    {
-        Active = false;
-        OnTimer();
-    }
-    bool Active = false;
-};
 
 TEST_F(AlarmViewTest, AlarmsPouringInRepaintTheListAndItsScrollBarOnceAFrame)
 {
