@@ -135,6 +135,17 @@ public:
     std::vector<int> Running() const { return OfRunning(&TTestTimer::Interval); }
     // Whether each running timer is coarse, in the order of Running().
     std::vector<bool> RunningCoarse() const { return OfRunning(&TTestTimer::Coarse); }
+    // The last running timer's interval within (fromMs, toMs], 0 when none: the data timer of a
+    // device whose interval has partly run, say.
+    int RunningWithin(int fromMs, int toMs) const
+    {
+        int found = 0;
+        for (int ms : Running()) {
+            if (ms > fromMs && ms <= toMs)
+                found = ms;
+        }
+        return found;
+    }
     // Fires the one running timer (of that interval, when given); false when none runs.
     bool Fire(int intervalMs = -1)
     {

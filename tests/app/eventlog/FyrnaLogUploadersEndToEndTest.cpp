@@ -157,11 +157,7 @@ TEST_F(FyrnaLogUploadersEndToEnd, ANewControllersRecordsMadeAfterRegistrationAre
             Listed(Id).EnableComms();
             ASSERT_TRUE(WaitForIdle(Id, [](TFyrna& r) { return r.Enabled && r.Registered; })) << Trail(Id);
         }
-        int due = 0;
-        for (int ms : Timers.Running()) {
-            if (ms > 60'000 && ms <= 90'000)
-                due = ms;
-        }
+        const int due = Timers.RunningWithin(60'000, 90'000);
         ASSERT_NE(due, 0) << ::testing::PrintToString(Timers.Running());
         const qsizetype sessions = Device->Log.count(QStringLiteral("Close"));
         ASSERT_TRUE(Timers.Fire(due));

@@ -57,11 +57,7 @@ TEST_F(RyndoFirstUploadEndToEnd, AnEventLogIsStoredBeforeTheFirstTimedDataPollAn
             SetRyndoEventRecord(*Device, *Spec, n, 1772323200 + 60 * n, 4, 0);
         SetRyndoLogNumbers(*Device, *Spec, QStringLiteral("rLogIndices-Event-Log-Earliest-Index"),
                            QStringLiteral("rLogIndices-Event-Log-Latest-Index"), 100, 131);
-        int due = 0;
-        for (int ms : Timers.Running()) {
-            if (ms > (kDataSeconds - 30) * 1000 && ms <= kDataSeconds * 1000)
-                due = ms;
-        }
+        const int due = Timers.RunningWithin((kDataSeconds - 30) * 1000, kDataSeconds * 1000);
         ASSERT_NE(due, 0) << ::testing::PrintToString(Timers.Running());
         ASSERT_TRUE(Timers.Fire(due));
         ASSERT_TRUE(WaitForIdle(rps, [&] { return log.FLastRecord == 131 && !log.IsUploading(); }))

@@ -389,11 +389,7 @@ TEST_F(MorraLogUploadEndToEnd, ARegisteredUnitsLogsAreStoredBeforeItsFirstTimedD
     for (int r = 5; r <= 6; ++r)
         SetMorraDataRecord(*Device, *Spec, QStringLiteral("lyfl"), 1, r, start + r * 60);
     SetMorraDataLog(*Device, *Spec, QStringLiteral("lyfl"), 1, 0, 6);
-    int due = 0;
-    for (int ms : Timers.Running()) {
-        if (ms > (kDataSeconds - 30) * 1000 && ms <= kDataSeconds * 1000)
-            due = ms;
-    }
+    const int due = Timers.RunningWithin((kDataSeconds - 30) * 1000, kDataSeconds * 1000);
     ASSERT_NE(due, 0) << ::testing::PrintToString(Timers.Running());
     ASSERT_TRUE(Timers.Fire(due));
     EXPECT_TRUE(WaitForIdleAnd(rps, [&] {
