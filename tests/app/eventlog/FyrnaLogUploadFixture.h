@@ -176,6 +176,15 @@ protected:
         return static_cast<int>(Device->Log.mid(first, last - first).count(QStringLiteral("Disconnect")));
     }
 
+    // The case's RPS goes from the list, as an operator deletes it, before the next is made.
+    void DeleteListed()
+    {
+        Listed(Id).RemoveObserver(Observer.get());
+        Observer.reset();
+        Listed(Id).DisableComms();
+        GetRpsList().DeleteRps(Id);
+    }
+
     int Id = 0;
     std::unique_ptr<TLogPageObserver> Observer;
 };

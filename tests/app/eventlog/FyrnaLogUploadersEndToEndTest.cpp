@@ -220,10 +220,7 @@ protected:
         Register(false);
         std::pair<QString, QString> registered{GetRegisteredSerialStore().GetLastRegisteredSerialNumber(Id),
                                                GetRegisteredSerialStore().GetLastRegisteredAppVersion(Id)};
-        Listed(Id).RemoveObserver(Observer.get());
-        Observer.reset();
-        Listed(Id).DisableComms();
-        GetRpsList().DeleteRps(Id);
+        DeleteListed();
         return registered;
     }
 };
@@ -550,10 +547,7 @@ TEST_F(FyrnaFalseLogNumbers, OneFalseLatestNumberNeitherStoresNorSkipsNorRepeats
             EXPECT_EQ(Numbers(dataLog), Range(11, 60));
             EXPECT_EQ(StoredLatest(dataLog), 60);
             EXPECT_EQ(element.GetLastUploadedNumber(), 60);
-            Listed(Id).RemoveObserver(Observer.get());
-            Observer.reset();
-            Listed(Id).DisableComms();
-            GetRpsList().DeleteRps(Id);
+            DeleteListed();
         }
     }
 }
@@ -606,10 +600,7 @@ TEST_F(FyrnaFalseLogNumbers, RandomFalseNumbersForAWhileThenASoundLineStoreEvery
             ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
         EXPECT_EQ(Numbers(dataLog), Range(11, held));
         EXPECT_EQ(StoredLatest(dataLog), held);
-        Listed(Id).RemoveObserver(Observer.get());
-        Observer.reset();
-        Listed(Id).DisableComms();
-        GetRpsList().DeleteRps(Id);
+        DeleteListed();
     }
 }
 
@@ -638,10 +629,7 @@ TEST_F(FyrnaFalseLogNumbers, ALogThatWentBackIsReadWholeAndKeepsTheOldRows)
             EXPECT_EQ(rows.mid(rows.count(kClearedNumber)), Range(1, 40));
             EXPECT_EQ(StoredLatest(dataLog), 40);
             EXPECT_EQ(element.GetLastUploadedNumber(), 40);
-            Listed(Id).RemoveObserver(Observer.get());
-            Observer.reset();
-            Listed(Id).DisableComms();
-            GetRpsList().DeleteRps(Id);
+            DeleteListed();
         }
     }
 }
@@ -666,10 +654,7 @@ TEST_F(FyrnaFalseLogNumbers, ALogThatRestartedAndGrewPastTheStoredNumberIsReadWh
             const QList<int> rows = Numbers(dataLog);
             EXPECT_EQ(rows.count(kClearedNumber), 50);
             EXPECT_EQ(rows.mid(rows.count(kClearedNumber)), Range(1, 100));
-            Listed(Id).RemoveObserver(Observer.get());
-            Observer.reset();
-            Listed(Id).DisableComms();
-            GetRpsList().DeleteRps(Id);
+            DeleteListed();
         }
     }
 }
@@ -712,10 +697,7 @@ TEST_F(FyrnaFalseLogNumbers, ARunThatStoredNothingIsTakenUpAgain)
         EXPECT_EQ(rows.count(kClearedNumber), 120);
         EXPECT_EQ(rows.mid(rows.count(kClearedNumber)), Range(2, 40));
         EXPECT_EQ(StoredLatest(dataLog), 40);
-        Listed(Id).RemoveObserver(Observer.get());
-        Observer.reset();
-        Listed(Id).DisableComms();
-        GetRpsList().DeleteRps(Id);
+        DeleteListed();
     }
 }
 
@@ -769,10 +751,7 @@ TEST_F(FyrnaFalseLogNumbers, AFullDiskGivesUpNoRecordTheDeviceHoldsAndEachIsStor
             ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
         EXPECT_EQ(Numbers(dataLog), Range(11, 90));
         EXPECT_EQ(StoredLatest(dataLog), 90);
-        Listed(Id).RemoveObserver(Observer.get());
-        Observer.reset();
-        Listed(Id).DisableComms();
-        GetRpsList().DeleteRps(Id);
+        DeleteListed();
     }
 }
 
