@@ -130,6 +130,15 @@ protected:
     }
     // A real-time poll, then until both uploaders rest and the writer has stored everything; each
     // turn waits a few seconds at most.
+    // That many data polls in a row, each settled; false at the first that does not settle.
+    bool SettlePolls(bool dataLog, int polls)
+    {
+        for (int poll = 0; poll < polls; ++poll) {
+            if (!Settle(dataLog))
+                return false;
+        }
+        return true;
+    }
     bool Settle(bool dataLog, int turns = 20)
     {
         auto resting = [&] {

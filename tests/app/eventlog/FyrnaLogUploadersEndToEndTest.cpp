@@ -527,8 +527,7 @@ TEST_F(FyrnaFalseLogNumbers, OneFalseLatestNumberNeitherStoresNorSkipsNorRepeats
             SCOPED_TRACE(std::string(dataLog ? "data " : "events ") + f.Name);
             Rewrite = nullptr;
             TFyrnaLogElement& element = StartLog(dataLog, 30);
-            ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
-            ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+            ASSERT_TRUE(SettlePolls(dataLog, 2)) << Trail(Id);
             ASSERT_EQ(Numbers(dataLog), Range(11, 30));
 
             // The controller made ten records; one reply of its latest number says otherwise.
@@ -542,8 +541,7 @@ TEST_F(FyrnaFalseLogNumbers, OneFalseLatestNumberNeitherStoresNorSkipsNorRepeats
             ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
             ASSERT_TRUE(rewritten);
             Hold(dataLog, 0, 60);
-            for (int poll = 0; poll < 3; ++poll)
-                ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+            ASSERT_TRUE(SettlePolls(dataLog, 3)) << Trail(Id);
             EXPECT_EQ(Numbers(dataLog), Range(11, 60));
             EXPECT_EQ(StoredLatest(dataLog), 60);
             EXPECT_EQ(element.GetLastUploadedNumber(), 60);
@@ -596,8 +594,7 @@ TEST_F(FyrnaFalseLogNumbers, RandomFalseNumbersForAWhileThenASoundLineStoreEvery
         EXPECT_GT(rewritten, 0);
 
         Rewrite = nullptr;
-        for (int poll = 0; poll < 3; ++poll)
-            ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+        ASSERT_TRUE(SettlePolls(dataLog, 3)) << Trail(Id);
         EXPECT_EQ(Numbers(dataLog), Range(11, held));
         EXPECT_EQ(StoredLatest(dataLog), held);
         DeleteListed();
@@ -614,16 +611,13 @@ TEST_F(FyrnaFalseLogNumbers, ALogThatWentBackIsReadWholeAndKeepsTheOldRows)
         for (const qint64 shift : {qint64{30}, -kYear}) {
             SCOPED_TRACE(std::string(dataLog ? "data " : "events ") + std::to_string(shift) + " s");
             TFyrnaLogElement& element = StartLog(dataLog, 130);
-            ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
-            ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+            ASSERT_TRUE(SettlePolls(dataLog, 2)) << Trail(Id);
             ASSERT_EQ(Numbers(dataLog), Range(11, 130));
 
             Hold(dataLog, 0, 20, shift);
-            for (int poll = 0; poll < 3; ++poll)
-                ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+            ASSERT_TRUE(SettlePolls(dataLog, 3)) << Trail(Id);
             Hold(dataLog, 0, 40, shift);
-            for (int poll = 0; poll < 3; ++poll)
-                ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+            ASSERT_TRUE(SettlePolls(dataLog, 3)) << Trail(Id);
             const QList<int> rows = Numbers(dataLog);
             EXPECT_EQ(rows.count(kClearedNumber), 120);
             EXPECT_EQ(rows.mid(rows.count(kClearedNumber)), Range(1, 40));
@@ -644,13 +638,11 @@ TEST_F(FyrnaFalseLogNumbers, ALogThatRestartedAndGrewPastTheStoredNumberIsReadWh
         for (const qint64 shift : {qint64{30}, -kYear}) {
             SCOPED_TRACE(std::string(dataLog ? "data " : "events ") + std::to_string(shift) + " s");
             StartLog(dataLog, 60);
-            ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
-            ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+            ASSERT_TRUE(SettlePolls(dataLog, 2)) << Trail(Id);
             ASSERT_EQ(Numbers(dataLog), Range(11, 60));
 
             Hold(dataLog, 0, 100, shift);
-            for (int poll = 0; poll < 3; ++poll)
-                ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+            ASSERT_TRUE(SettlePolls(dataLog, 3)) << Trail(Id);
             const QList<int> rows = Numbers(dataLog);
             EXPECT_EQ(rows.count(kClearedNumber), 50);
             EXPECT_EQ(rows.mid(rows.count(kClearedNumber)), Range(1, 100));
@@ -670,8 +662,7 @@ TEST_F(FyrnaFalseLogNumbers, ARunThatStoredNothingIsTakenUpAgain)
         SCOPED_TRACE(dataLog ? "data" : "events");
         Rewrite = nullptr;
         TFyrnaLogElement& element = StartLog(dataLog, 130);
-        ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
-        ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+        ASSERT_TRUE(SettlePolls(dataLog, 2)) << Trail(Id);
         ASSERT_EQ(Numbers(dataLog), Range(11, 130));
 
         Hold(dataLog, 0, 20, 30);
@@ -684,15 +675,13 @@ TEST_F(FyrnaFalseLogNumbers, ARunThatStoredNothingIsTakenUpAgain)
                 reply = QByteArray(1, '\x01');
             }
         };
-        for (int poll = 0; poll < 3; ++poll)
-            ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+        ASSERT_TRUE(SettlePolls(dataLog, 3)) << Trail(Id);
         ASSERT_GE(failed, TUploadRecordsStateFunctions::kEarliestFailureLimit);
         ASSERT_EQ(Numbers(dataLog), QList<int>(120, kClearedNumber));
 
         Rewrite = nullptr;
         Hold(dataLog, 0, 40, 30);
-        for (int poll = 0; poll < 3; ++poll)
-            ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+        ASSERT_TRUE(SettlePolls(dataLog, 3)) << Trail(Id);
         const QList<int> rows = Numbers(dataLog);
         EXPECT_EQ(rows.count(kClearedNumber), 120);
         EXPECT_EQ(rows.mid(rows.count(kClearedNumber)), Range(2, 40));
@@ -716,8 +705,7 @@ TEST_F(FyrnaFalseLogNumbers, AFullDiskGivesUpNoRecordTheDeviceHoldsAndEachIsStor
         SCOPED_TRACE(dataLog ? "data" : "events");
         Rewrite = nullptr;
         StartLog(dataLog, 30);
-        ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
-        ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+        ASSERT_TRUE(SettlePolls(dataLog, 2)) << Trail(Id);
         ASSERT_EQ(Numbers(dataLog), Range(11, 30));
 
         db.MaxWaitingLogItems = 20;
@@ -747,8 +735,7 @@ TEST_F(FyrnaFalseLogNumbers, AFullDiskGivesUpNoRecordTheDeviceHoldsAndEachIsStor
         ASSERT_TRUE(WaitForIdle(Id, [&](TFyrna&) {
             return !Element(dataLog).AutomaticUploader->IsBusy() && GetDBThreadedAccess().IsDrained();
         })) << Trail(Id);
-        for (int poll = 0; poll < 3; ++poll)
-            ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+        ASSERT_TRUE(SettlePolls(dataLog, 3)) << Trail(Id);
         EXPECT_EQ(Numbers(dataLog), Range(11, 90));
         EXPECT_EQ(StoredLatest(dataLog), 90);
         DeleteListed();
