@@ -8,6 +8,15 @@
 #include "app/eventlog/FacadeRegisteredSerialStore.h"
 #include "comms/CommManager.h"
 #include "comms/LiveTimers.h"
+#include "devices/ryndo/common/RyndoLogElement.h"
+#include "devices/ryndo/gelvo/GelvoElements.h"
+#include "devices/ryndo/gelvo/GelvoRps.h"
+#include "devices/ryndo/hesta/HestaElements.h"
+#include "devices/ryndo/hesta/HestaRps.h"
+#include "devices/ryndo/jarol/JarolElements.h"
+#include "devices/ryndo/jarol/JarolRps.h"
+#include "devices/ryndo/kemba/KembaElements.h"
+#include "devices/ryndo/kemba/KembaRps.h"
 #include "db/facade/EventLogFixture.h"
 #include "devices/framework/SimulatorLine.h"
 #include "mib/readers/MibSpecFileReader.h"
@@ -15,6 +24,24 @@
 #include "simulator/RyndoDevices.h"
 
 namespace ovd::test {
+
+
+// The uploader of a model's event log, or of its data log where it has one (the Kemba, the Hesta).
+inline TRyndoLogUpload& RyndoLogOf(TMiniRps& rps, TMonitorType model, bool dataLog = false)
+{
+    switch (model) {
+    case TMonitorType::Kemba:
+        return dataLog ? static_cast<TRyndoLogUpload&>(*dynamic_cast<TKemba&>(rps).Datalog)
+                       : *dynamic_cast<TKemba&>(rps).Eventlog;
+    case TMonitorType::Hesta:
+        return dataLog ? static_cast<TRyndoLogUpload&>(*dynamic_cast<THesta&>(rps).Datalog)
+                       : *dynamic_cast<THesta&>(rps).Eventlog;
+    case TMonitorType::Jarol:
+        return *dynamic_cast<TJarol&>(rps).Eventlog;
+    default:
+        return *dynamic_cast<TGelvo&>(rps).Eventlog;
+    }
+}
 
 class RyndoEndToEnd : public RyndoWorldOn<EventLogTest> {
 protected:

@@ -30,8 +30,7 @@ TEST_F(RyndoFirstUploadEndToEnd, AnEventLogIsStoredBeforeTheFirstTimedDataPollAn
     };
     for (const TCase& c : {TCase{Hesta, 68, "HS-0068"}, TCase{Kemba, 56, "KB-0056"}}) {
         TMiniRps& rps = Start(c.Model, c.Version, c.Serial);
-        TRyndoLogUpload& log = c.Model == Hesta ? static_cast<TRyndoLogUpload&>(*dynamic_cast<THesta&>(rps).Eventlog)
-                                                : *dynamic_cast<TKemba&>(rps).Eventlog;
+        TRyndoLogUpload& log = RyndoLogOf(rps, c.Model);
         for (int n = 100; n <= 124; ++n)
             SetRyndoEventRecord(*Device, *Spec, n, 1772323200 + 60 * n, 4, 0);
         SetRyndoLogNumbers(*Device, *Spec, QStringLiteral("rLogIndices-Event-Log-Earliest-Index"),

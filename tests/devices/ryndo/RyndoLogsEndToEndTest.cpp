@@ -115,8 +115,7 @@ TEST_F(RyndoLogsEndToEnd, HestaAndKembaStoreEachRecordOnceInCommandsOfTen)
     };
     for (const TCase& c : {TCase{Hesta, 68, "HS-0068"}, TCase{Kemba, 56, "KB-0056"}}) {
         TMiniRps& rps = Start(c.Model, c.Version, c.Serial);
-        TRyndoLogUpload& log = c.Model == Hesta ? static_cast<TRyndoLogUpload&>(*dynamic_cast<THesta&>(rps).Eventlog)
-                                                : *dynamic_cast<TKemba&>(rps).Eventlog;
+        TRyndoLogUpload& log = RyndoLogOf(rps, c.Model);
         HoldEvents(100, 130);
         ASSERT_TRUE(Register(rps, log)) << Trail(rps);
         TOutstandingWatch watch(rps, log);
@@ -197,10 +196,7 @@ TEST_F(RyndoLogsEndToEnd, ALatestNumberBeyondReasonIsNeitherReadNorKept)
     for (const TCase& c : cases) {
         for (const quint32 hostile : {0xFFFFFFFFu, 30u + (1u << 31)}) {
             TMiniRps& rps = Start(c.Model, c.Version, c.Serial);
-            TRyndoLogUpload& log = c.Model == Kemba   ? static_cast<TRyndoLogUpload&>(*dynamic_cast<TKemba&>(rps).Eventlog)
-                                   : c.Model == Hesta ? *dynamic_cast<THesta&>(rps).Eventlog
-                                   : c.Model == Jarol ? static_cast<TRyndoLogUpload&>(*dynamic_cast<TJarol&>(rps).Eventlog)
-                                                      : *dynamic_cast<TGelvo&>(rps).Eventlog;
+            TRyndoLogUpload& log = RyndoLogOf(rps, c.Model);
             const bool numbered = c.Model == Jarol || c.Model == Gelvo;
             const QString earliest = QLatin1String(c.Prefix) + (numbered ? "Earliest-Event-Log-Number" : "Earliest-Index");
             const QString latest = QLatin1String(c.Prefix) + (numbered ? "Latest-Event-Log-Number" : "Latest-Index");
@@ -263,21 +259,7 @@ std::vector<TUploadedLog> UploadedLogsWithTheHestasData()
 
 class RyndoFalseLogNumbers : public RyndoLogsEndToEnd {
 protected:
-    TRyndoLogUpload& LogOf(TMiniRps& rps, const TUploadedLog& l)
-    {
-        switch (l.Model) {
-        case Kemba:
-            return l.Data ? static_cast<TRyndoLogUpload&>(*dynamic_cast<TKemba&>(rps).Datalog)
-                          : *dynamic_cast<TKemba&>(rps).Eventlog;
-        case Hesta:
-            return l.Data ? static_cast<TRyndoLogUpload&>(*dynamic_cast<THesta&>(rps).Datalog)
-                          : *dynamic_cast<THesta&>(rps).Eventlog;
-        case Jarol:
-            return *dynamic_cast<TJarol&>(rps).Eventlog;
-        default:
-            return *dynamic_cast<TGelvo&>(rps).Eventlog;
-        }
-    }
+    static TRyndoLogUpload& LogOf(TMiniRps& rps, const TUploadedLog& l) { return RyndoLogOf(rps, l.Model, l.Data); }
     // The device holds records 1 to last.
     void Hold(const TUploadedLog& l, quint32 last)
     {
