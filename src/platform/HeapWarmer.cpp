@@ -22,6 +22,20 @@ constexpr std::size_t kMostWarmed = 1u << 30;
 constexpr std::size_t kPiece = 4u << 20;
 // glibc's default, restored once the heap has grown.
 constexpr int kDefaultTopPad = 128 * 1024;
+// The size of a transparent huge page on x86-64 and most arm64 kernels.
+constexpr std::uintptr_t kHugePage = 2u << 20;
+
+// The whole huge pages inside [begin, end) are asked for as huge pages: a first touch then maps
+// 2 MB at once instead of 4 KB, so that the warmer's pass and any page the main thread reaches
+// before it cost a five-hundredth of the faults, and the main thread's unmappings have fewer
+// entries to flush. Only a hint: a kernel without them, or set to never, maps small pages as before.
+void AskHugePages(char* begin, char* end)
+{
+    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto last = reinterpret_cast<std::uintptr_t>(end) & ~(kHugePage - 1);
+    if (last > first)
+        static_cast<void>(madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE));
+}
 
 void FaultIn(char* begin, std::size_t bytes)
 {
@@ -68,6 +82,7 @@ THeapWarmer::THeapWarmer(std::size_t bytes)
                        & ~(static_cast<std::uintptr_t>(page) - 1);
     char* const begin = reinterpret_cast<char*>(first);
     FBytes = static_cast<std::size_t>(end - begin);
+    AskHugePages(begin, end);
     FThread = std::thread(FaultIn, begin, FBytes);
 #else
     static_cast<void>(bytes);
