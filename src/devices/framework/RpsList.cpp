@@ -116,7 +116,8 @@ TRps* TRpsList::FindRps(int rpsId) const
 TRps& TRpsList::AddRps(std::unique_ptr<TRps> rps)
 {
     const QString key = RpsKey(rps->RpsId);
-    const auto it = Find(key);
+    // A saved list comes in its order: each device then goes last, found by one comparison.
+    const auto it = FEntries.empty() || FEntries.back().Key < key ? FEntries.end() : Find(key);
     if (it != FEntries.end() && it->Key == key)
         throw Exception(TranslateFormat(QStringLiteral("The RPS id %d is listed already."), {rps->RpsId}));
     TRps& added = *rps;
