@@ -6,8 +6,9 @@
 #include "db/RpsTableQI.h"
 #include "devices/framework/RpsList.h"
 
+#include <algorithm>
 #include <optional>
-#include <unordered_map>
+#include <vector>
 
 namespace ovd {
 
@@ -47,6 +48,7 @@ std::set<int> PontalIds(TIBSQL& sql)
 
 // A device's row as it stands before the check writes names and locations.
 struct TRpsRow {
+    int Id = 0;
     // Null columns stay empty optionals, so that they are written as before.
     std::optional<QString> Name;
     std::optional<QString> Location;
@@ -54,15 +56,23 @@ struct TRpsRow {
     bool HasNote = false;
 };
 
-using TRpsRows = std::unordered_map<int, TRpsRow>;
+// In the order of their ids: one block for the thousands of rows of a large plant, not a node each.
+using TRpsRows = std::vector<TRpsRow>;
 
-// The devices' rows that are not Pontals', without the row of the application's own events.
-std::set<int> DeviceIdsOf(const TRpsRows& rows, const std::set<int>& pontalIds)
+const TRpsRow* FindRow(const TRpsRows& rows, int id)
 {
-    std::set<int> ids;
-    for (const auto& [id, row] : rows) {
-        if (id != -1 && pontalIds.count(id) == 0)
-            ids.insert(id);
+    const auto it = std::lower_bound(rows.begin(), rows.end(), id, [](const TRpsRow& r, int i) { return r.Id < i; });
+    return it != rows.end() && it->Id == id ? &*it : nullptr;
+}
+
+// The devices' rows that are not Pontals', without the row of the application's own events; in order.
+std::vector<int> DeviceIdsOf(const TRpsRows& rows, const std::set<int>& pontalIds)
+{
+    std::vector<int> ids;
+    ids.reserve(rows.size());
+    for (const TRpsRow& row : rows) {
+        if (row.Id != -1 && pontalIds.count(row.Id) == 0)
+            ids.push_back(row.Id);
     }
     return ids;
 }
@@ -74,7 +84,8 @@ TRpsRows ReadRows(TIBSQL& sql)
     sql.SetSQL(QStringLiteral("SELECT RpsID, Name, Location, Note FROM Rps"));
     sql.ExecQuery();
     for (; !sql.Eof(); sql.Next()) {
-        TRpsRow& row = rows[sql.Fields(0).AsInteger()];
+        TRpsRow& row = rows.emplace_back();
+        row.Id = sql.Fields(0).AsInteger();
         if (!sql.Fields(1).IsNull())
             row.Name = sql.Fields(1).AsString();
         if (!sql.Fields(2).IsNull())
@@ -84,23 +95,25 @@ TRpsRows ReadRows(TIBSQL& sql)
             row.Note = sql.Fields(3).AsString();
     }
     sql.Close();
+    // The id is the table's key: no two rows share one.
+    std::sort(rows.begin(), rows.end(), [](const TRpsRow& a, const TRpsRow& b) { return a.Id < b.Id; });
     return rows;
 }
 
 void ReadNote(const TRpsRows& rows, TRps& rps)
 {
-    const auto it = rows.find(rps.RpsId);
-    if (it != rows.end() && it->second.HasNote)
-        rps.SetNote(it->second.Note);
+    const TRpsRow* row = FindRow(rows, rps.RpsId);
+    if (row && row->HasNote)
+        rps.SetNote(row->Note);
 }
 
 // Only what differs is written; a row the query did not see is written as before.
 void WriteNameAndLocation(TIBSQL& sql, const TRpsRows& rows, const TRps& rps)
 {
-    const auto it = rows.find(rps.RpsId);
-    if (it == rows.end() || it->second.Name != rps.Name.left(kRpsTextLength))
+    const TRpsRow* row = FindRow(rows, rps.RpsId);
+    if (!row || row->Name != rps.Name.left(kRpsTextLength))
         TRpsNameWriterQI(rps.RpsId, rps.Name).DoQuery(sql);
-    if (it == rows.end() || it->second.Location != rps.Location.left(kRpsTextLength))
+    if (!row || row->Location != rps.Location.left(kRpsTextLength))
         TRpsLocationWriterQI(rps.RpsId, rps.Location).DoQuery(sql);
 }
 
@@ -125,6 +138,7 @@ void TCheckRpsListQI::Check(TIBSQL& sql)
 {
     const TRpsList& list = GetRpsList();
     std::vector<TRps*> devices;
+    devices.reserve(static_cast<std::size_t>(list.GetCount()));
     for (int i = 0; i < list.GetCount(); ++i)
         devices.push_back(list.GetRps(i));
 
@@ -159,8 +173,10 @@ void TCheckRpsListQI::Check(TIBSQL& sql)
     std::set<int> pontalIds = PontalIds(sql);
     if (!unchangedRows)
         unchangedRows = ReadRows(sql);
-    const std::set<int> rpsIds = DeviceIdsOf(*unchangedRows, pontalIds);
-    auto hasRow = [&](int id) { return rpsIds.count(id) > 0 || pontalIds.count(id) > 0; };
+    const std::vector<int> rpsIds = DeviceIdsOf(*unchangedRows, pontalIds);
+    auto hasRow = [&](int id) {
+        return std::binary_search(rpsIds.begin(), rpsIds.end(), id) || pontalIds.count(id) > 0;
+    };
     bool added = false;
     for (TRps* rps : devices) {
         if (IsPontal(rps) || hasRow(rps->RpsId))
