@@ -18,12 +18,18 @@ namespace {
 constexpr std::size_t kLeastWorthWarming = 8u << 20;
 // Kept clear of the allocator's int settings.
 constexpr std::size_t kMostWarmed = 1u << 30;
-// Populated at once: a millisecond or so of holding the address space.
-constexpr std::size_t kPiece = 4u << 20;
 // glibc's default, restored once the heap has grown.
 constexpr int kDefaultTopPad = 128 * 1024;
-// The size of a transparent huge page on x86-64 and most arm64 kernels.
+// The size of a transparent huge page on x86-64 and most arm64 kernels; also the piece populated
+// at once, so that the address space is held for one huge fault at a time: a huge fault can be slow
+// (memory compacted first, or a hypervisor backing the page), and the main thread's own mappings
+// (the database client's libraries) wait for it.
 constexpr std::uintptr_t kHugePage = 2u << 20;
+
+char* NextHugeBoundary(char* at)
+{
+    return reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(at) + kHugePage) & ~(kHugePage - 1));
+}
 
 // The whole huge pages inside [begin, end) are asked for as huge pages: a first touch then maps
 // 2 MB at once instead of 4 KB, so that the warmer's pass and any page the main thread reaches
@@ -40,18 +46,20 @@ void AskHugePages(char* begin, char* end)
 void FaultIn(char* begin, std::size_t bytes)
 {
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    // A piece at a time from the bottom, where the main thread's allocations start: populating
+    // A huge page at a time from the bottom, where the main thread's allocations start: populating
     // holds the lock of the address space, which the main thread needs for any mapping of its own
     // (a thread's stack, a library), so it waits for one piece at most, not for the whole amount.
     // Populating sets the page tables in one call; reading each page once more settles them too
     // where a hypervisor shadows them. Nothing here writes: the main thread already allocates
     // from these pages.
-    for (std::size_t offset = 0; offset < bytes; offset += kPiece) {
-        const std::size_t length = std::min(kPiece, bytes - offset);
-        if (madvise(begin + offset, length, MADV_POPULATE_WRITE) != 0)
+    char* const end = begin + bytes;
+    for (char* piece = begin; piece < end;) {
+        char* const next = std::min(NextHugeBoundary(piece), end);
+        if (madvise(piece, static_cast<std::size_t>(next - piece), MADV_POPULATE_WRITE) != 0)
             return;
-        for (std::size_t at = offset; at < offset + length; at += page)
-            static_cast<void>(*static_cast<volatile const char*>(begin + at));
+        for (char* at = piece; at < next; at += page)
+            static_cast<void>(*static_cast<volatile const char*>(at));
+        piece = next;
     }
 }
 
