@@ -58,7 +58,6 @@
 #include "forms/FormsUserMessages.h"
 #include "i18n/BinaryDictionary.h"
 #include "i18n/SystemLocaleProvider.h"
-#include "platform/HeapWarmer.h"
 #include "mib/readers/ExtractSupportedBinFiles.h"
 #include "views/DataNoteManager.h"
 #include "views/forms/LogViews.h"
@@ -225,15 +224,6 @@ public:
 
     int RunMainProgram() override
     {
-        // The RPS list's objects take some 50 times its file's size of heap, the node tree's some 35
-        // times its file's (a margin here): faulted in while the start opens its window, not one
-        // page at a time while they load.
-        constexpr qint64 kHeapPerListByte = 64;
-        constexpr qint64 kHeapPerTreeByte = 36;
-        const ovd::TAppConfig& config = ovd::GetAppConfig();
-        const ovd::THeapWarmer warmer(
-            static_cast<std::size_t>(QFileInfo(config.GetRpsListFileName()).size() * kHeapPerListByte
-                                     + QFileInfo(config.GetNodeListFileName()).size() * kHeapPerTreeByte));
         RegisterEventLogs();
         RegisterMainProgramParts();
         // The main window opens the installed dictionary itself, in the configured language.

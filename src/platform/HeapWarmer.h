@@ -1,9 +1,9 @@
 #pragma once
 // A start with thousands of RPSs allocates well over a hundred megabytes of small objects, and each
 // new page of heap costs a page fault at its first touch: under a hypervisor that is most of the
-// extra start-up time. The start first waits on other things (the instance check, the database),
-// so the heap is grown at once by what the list will need and its pages are faulted in on a
-// background thread meanwhile; the loading then finds them mapped. Like a JVM's pre-touch, it
+// extra start-up time. So the heap is grown at once by what the list will need and its pages are
+// faulted in on a background thread, in huge pages where the system gives them, faster than the
+// loading that follows uses them; the loading then finds them mapped. Like a JVM's pre-touch, it
 // adds no memory that the load would not take anyway, only what an estimate overshoots.
 
 #include <cstddef>

@@ -8,8 +8,10 @@
 #include "db/purge/AutoPurger.h"
 #include "devices/framework/RpsList.h"
 #include "devices/traps/TrapReceiver.h"
+#include "platform/HeapWarmer.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace ovd {
 namespace {
@@ -60,9 +62,23 @@ IShellMainWindow* SetShellMainWindow(IShellMainWindow* window)
     return Exchange(MainWindow, window);
 }
 
+TShellParts::TShellParts() = default;
+
+TShellParts::~TShellParts() = default;
+
 void TShellParts::OpenDatabase()
 {
     GetDBQueuer().UpgradeDatabase();
+    // The RPS list's objects take some 50 times its file's size of heap, the node tree's some 35
+    // times its file's (a margin here): faulted in on the warmer's thread just ahead of their load,
+    // not one page at a time as they load. Started only now: the database client maps its
+    // libraries while it opens, and each mapping waits for the warmer's current fault.
+    constexpr qint64 kHeapPerListByte = 64;
+    constexpr qint64 kHeapPerTreeByte = 36;
+    const TAppConfig& config = GetAppConfig();
+    FHeapWarmer = std::make_unique<THeapWarmer>(
+        static_cast<std::size_t>(QFileInfo(config.GetRpsListFileName()).size() * kHeapPerListByte
+                                 + QFileInfo(config.GetNodeListFileName()).size() * kHeapPerTreeByte));
 }
 
 void TShellParts::LoadRpsList()

@@ -4,7 +4,11 @@
 
 #include "app/shell/AppGlobals.h"
 
+#include <memory>
+
 namespace ovd {
+
+class THeapWarmer;
 
 // The callback-device list and its listeners.
 class ICallBackServers {
@@ -42,6 +46,9 @@ IShellMainWindow* SetShellMainWindow(IShellMainWindow* window);
 
 class TShellParts : public IShellParts {
 public:
+    TShellParts();
+    ~TShellParts() override;
+
     void OpenDatabase() override;
     void LoadRpsList() override;
     void UpdateNextRpsId() override;
@@ -74,6 +81,9 @@ public:
     bool CommsSuspended() const override;
     void SetCommsSuspended(bool value) override;
     bool TrapDirectedPolling() const override;
+
+private:
+    std::unique_ptr<THeapWarmer> FHeapWarmer;
 };
 
 }  // namespace ovd
