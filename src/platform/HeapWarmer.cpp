@@ -35,12 +35,12 @@ char* NextHugeBoundary(char* at)
 // 2 MB at once instead of 4 KB, so that the warmer's pass and any page the main thread reaches
 // before it cost a five-hundredth of the faults, and the main thread's unmappings have fewer
 // entries to flush. Only a hint: a kernel without them, or set to never, maps small pages as before.
-void AskHugePages(char* begin, char* end)
+void AdviseHugePages(char* begin, char* end, int advice)
 {
     const auto first = (reinterpret_cast<std::uintptr_t>(begin) + kHugePage - 1) & ~(kHugePage - 1);
     const auto last = reinterpret_cast<std::uintptr_t>(end) & ~(kHugePage - 1);
     if (last > first)
-        static_cast<void>(madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE));
+        static_cast<void>(madvise(reinterpret_cast<void*>(first), last - first, advice));
 }
 
 void FaultIn(char* begin, std::size_t bytes)
@@ -61,6 +61,9 @@ void FaultIn(char* begin, std::size_t bytes)
             static_cast<void>(*static_cast<volatile const char*>(at));
         piece = next;
     }
+    // The hint withdrawn once the pages are in: the pages stay as they were mapped, but the
+    // kernel's collapsing thread does not later gather the heap's freed pages into huge ones.
+    AdviseHugePages(begin, end, MADV_NOHUGEPAGE);
 }
 
 }  // namespace
@@ -90,7 +93,7 @@ THeapWarmer::THeapWarmer(std::size_t bytes)
                        & ~(static_cast<std::uintptr_t>(page) - 1);
     char* const begin = reinterpret_cast<char*>(first);
     FBytes = static_cast<std::size_t>(end - begin);
-    AskHugePages(begin, end);
+    AdviseHugePages(begin, end, MADV_HUGEPAGE);
     FThread = std::thread(FaultIn, begin, FBytes);
 #else
     static_cast<void>(bytes);
