@@ -182,6 +182,37 @@ void LayOutLine(QTextLayout& layout, const QTextOption& option, int width)
 
 }  // namespace
 
+const TMeasuredCellDelegate::TLaidOutText& TMeasuredCellDelegate::LaidOut(const TTextKey& key) const
+{
+    if (const auto known = FTexts.constFind(key); known != FTexts.cend())
+        return **known;
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::ManualWrap);
+    const auto direction = static_cast<Qt::LayoutDirection>(key.Direction);
+    textOption.setTextDirection(direction);
+    textOption.setAlignment(QStyle::visualAlignment(direction, Qt::Alignment::fromInt(key.Alignment)));
+    auto text = std::make_shared<TLaidOutText>();
+    text->Layout = std::make_unique<QTextLayout>(key.Text, key.Font);
+    // The glyphs are kept for the paint, not shaped a second time to draw them.
+    text->Layout->setCacheEnabled(true);
+    LayOutLine(*text->Layout, textOption, key.Width);
+    text->Size = text->Layout->boundingRect().size().toSize();
+    if (text->Layout->lineCount() > 0 && text->Layout->lineAt(0).naturalTextWidth() > key.Width) {
+        const QString elided = QFontMetrics(key.Font).elidedText(key.Text, static_cast<Qt::TextElideMode>(key.Elide), key.Width);
+        text->Layout = std::make_unique<QTextLayout>(elided, key.Font);
+        text->Layout->setCacheEnabled(true);
+        LayOutLine(*text->Layout, textOption, key.Width);
+    }
+    if (FTexts.size() >= kMaxMeasures)
+        FTexts.clear();
+    return **FTexts.insert(key, std::move(text));
+}
+
+size_t qHash(const TMeasuredCellDelegate::TTextKey& key, size_t seed)
+{
+    return qHashMulti(seed, key.Text, key.Font, key.Width, key.Alignment, key.Direction, key.Elide);
+}
+
 void TMeasuredCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem cell = option;
@@ -206,28 +237,23 @@ void TMeasuredCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const int margin = style->proxy()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect textRect =
         style->proxy()->subElementRect(QStyle::SE_ItemViewItemText, &frame, widget).adjusted(margin, 0, -margin, 0);
-    QTextOption textOption;
-    textOption.setWrapMode(QTextOption::ManualWrap);
-    textOption.setTextDirection(cell.direction);
-    textOption.setAlignment(QStyle::visualAlignment(cell.direction, cell.displayAlignment));
-    QTextLayout layout(cell.text, cell.font);
-    LayOutLine(layout, textOption, textRect.width());
+    const TTextKey key{.Text = cell.text,
+                       .Font = cell.font,
+                       .Width = textRect.width(),
+                       .Alignment = cell.displayAlignment.toInt(),
+                       .Direction = static_cast<int>(cell.direction),
+                       .Elide = static_cast<int>(cell.textElideMode)};
+    const TLaidOutText& text = LaidOut(key);
     // Placed by the whole text's height; a text wider than the cell is drawn elided.
-    const QRect placed =
-        QStyle::alignedRect(Qt::LeftToRight, cell.displayAlignment, layout.boundingRect().size().toSize(), textRect);
+    const QRect placed = QStyle::alignedRect(Qt::LeftToRight, cell.displayAlignment, text.Size, textRect);
     const QPointF at(textRect.x(), placed.top());
-    std::optional<QTextLayout> elided;
-    if (layout.lineCount() > 0 && layout.lineAt(0).naturalTextWidth() > textRect.width()) {
-        elided.emplace(QFontMetrics(cell.font).elidedText(cell.text, cell.textElideMode, textRect.width()), cell.font);
-        LayOutLine(*elided, textOption, textRect.width());
-    }
     QPalette::ColorGroup group = cell.state.testFlag(QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
     if (group == QPalette::Normal && !cell.state.testFlag(QStyle::State_Active))
         group = QPalette::Inactive;
     painter->save();
     painter->setClipRect(cell.rect);
     painter->setPen(cell.palette.color(group, cell.state.testFlag(QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
-    (elided ? *elided : layout).draw(painter, at);
+    text.Layout->draw(painter, at);
     if (cell.state.testFlag(QStyle::State_HasFocus)) {
         QStyleOptionFocusRect focus;
         focus.QStyleOption::operator=(cell);
