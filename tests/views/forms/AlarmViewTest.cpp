@@ -693,6 +693,42 @@ TEST_F(AlarmViewTest, AlarmsPouringInRepaintTheListAndItsScrollBarOnceAFrame)
     EXPECT_EQ(counter.Painted.value(bar), 1);
 }
 
+TEST_F(AlarmViewTest, TheListsScrollBarsLookAsQtsOwnWhereverTheirHandles)
+{
+    // Rows wider and more than the list shows: both bars.
+    ShowSpares(60);
+    View->resize(300, 200);
+    Settle();
+    TQueryListView& list = *View->AlarmLV;
+    for (QScrollBar* bar : {list.verticalScrollBar(), list.horizontalScrollBar()}) {
+        ASSERT_TRUE(bar->isVisible());
+        ASSERT_GT(bar->maximum(), 0);
+        // A bar of Qt's own in the same place, to paint the same values.
+        QScrollBar plain(bar->orientation(), bar->parentWidget());
+        plain.setGeometry(bar->geometry());
+        plain.setRange(bar->minimum(), bar->maximum());
+        plain.setPageStep(bar->pageStep());
+        plain.setSingleStep(bar->singleStep());
+        const struct TLook {
+            const char* Name;
+            int Value;
+            bool Enabled;
+        } looks[]{{"at the start", bar->minimum(), true},
+                  {"in the middle", (bar->minimum() + bar->maximum()) / 2, true},
+                  {"at the end", bar->maximum(), true},
+                  {"disabled", bar->minimum() + 1, false}};
+        for (const TLook& look : looks) {
+            SCOPED_TRACE(testing::Message() << (bar->orientation() == Qt::Vertical ? "vertical, " : "horizontal, ") << look.Name);
+            bar->setValue(look.Value);
+            bar->setEnabled(look.Enabled);
+            plain.setValue(look.Value);
+            plain.setEnabled(look.Enabled);
+            EXPECT_EQ(bar->grab().toImage(), plain.grab().toImage());
+        }
+        bar->setEnabled(true);
+    }
+}
+
 TEST_F(AlarmViewTest, AListSortedAnewWithinABatchShowsEachAlarmOnce)
 {
     RaiseWith(QStringLiteral("Load High"), 1, asMajor);
