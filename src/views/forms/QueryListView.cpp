@@ -95,6 +95,25 @@ private:
     std::tuple<QRect, bool, bool, bool> FShown;
 };
 
+// The list's row header, hidden. Qt's header starts a zero timer at every insert of rows, to resize
+// the sections to their contents or stretch them when some do, which a row header does not: an
+// alarm storm paid an event loop timer for each alarm. Rows of the default height, none hidden
+// or moved, are added as Qt adds sections to a header whose model grew, with no timer.
+class TRowHeader : public QHeaderView {
+public:
+    explicit TRowHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+    void RowsInserted(const QModelIndex& parent, int first, int last)
+    {
+        const bool uniform = parent == rootIndex() && hiddenSectionCount() == 0 && !sectionsMoved() && !stretchLastSection()
+                             && !isSortIndicatorShown() && length() == count() * defaultSectionSize()
+                             && (count() == 0 || sectionResizeMode(0) == Interactive || sectionResizeMode(0) == Fixed);
+        if (uniform)
+            initializeSections();
+        else
+            sectionsInserted(parent, first, last);
+    }
+};
+
 }  // namespace
 
 TFramePacer::TFramePacer(std::function<void()> paint) : Now(SteadyMs), FPaint(std::move(paint))
@@ -286,7 +305,14 @@ TQueryListView::TQueryListView(TDataQuery& query, QWidget* parent)
 {
     setVerticalScrollBar(new TQuietScrollBar(Qt::Vertical, this));
     setHorizontalScrollBar(new TQuietScrollBar(Qt::Horizontal, this));
+    auto* rows = new TRowHeader(this);
+    setVerticalHeader(rows);
     setModel(&query.Model());
+    // The row header learns of new rows from the list (its own handling is Qt's less its timer),
+    // where it did, before the list's own handlers that place them.
+    if (QObject::disconnect(&query.Model(), SIGNAL(rowsInserted(QModelIndex, int, int)), rows,
+                            SLOT(sectionsInserted(QModelIndex, int, int))))
+        connect(&query.Model(), &QAbstractItemModel::rowsInserted, rows, &TRowHeader::RowsInserted);
     query.SetSelectionModel(selectionModel());
     query.Model().HeaderImages = [](int image) -> QVariant { return SortImage(image); };
     setSelectionBehavior(QAbstractItemView::SelectRows);
