@@ -7,7 +7,10 @@
 // storm of a process pays for caches that later ones find made), the pair's order turned each round
 // so that a load that drifts falls on both alike. Each pair gives a ratio, and the figures are the
 // medians: of each way's CPU, and of the pairs' ratios, which decides. The main thread's own CPU,
-// not wall time: a neighbour's load is not ours.
+// not wall time: a neighbour's load is not ours. A storm of 1,000 is over in a few tens of
+// milliseconds, where one preemption or one cold cache moves a pair's ratio by half: it runs 21
+// pairs unless told, the larger storms 9. The pairs' spread is printed beside the median: the
+// middle half of the ratios, and the least and the most.
 // The configuration is one written long before, as a running program's is: the scratch file the
 // bench writes would otherwise count as freshly changed for two seconds and be read and parsed again
 // at every alarm, a cost of the bench's own making that no program meets, and which stopped part-way
@@ -16,7 +19,7 @@
 // alarm is handled: the slowest answer is printed; the goal is 100 ms. With no view the same events
 // go to a plain widget, so that both ways pay for them.
 //
-//   AlarmStormBench [--sizes 1000,10000] [--rounds 7]
+//   AlarmStormBench [--sizes 1000,10000] [--rounds N]
 //
 // Exits with 1 when a ratio or an answer is above its goal.
 
@@ -64,11 +67,26 @@ double ThreadCpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-double Median(std::vector<double> values)
+// The value below which the share q of the values lie, between the two nearest when it falls
+// between them: q = 0.5 is the median.
+double Quantile(std::vector<double> values, double q)
 {
     std::sort(values.begin(), values.end());
-    const std::size_t half = values.size() / 2;
-    return values.size() % 2 != 0 ? values[half] : (values[half - 1] + values[half]) / 2;
+    const double at = q * static_cast<double>(values.size() - 1);
+    const auto below = static_cast<std::size_t>(at);
+    const std::size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
+}
+
+double Median(const std::vector<double>& values)
+{
+    return Quantile(values, 0.5);
+}
+
+// Pairs a storm of n runs unless told.
+int DefaultRounds(int n)
+{
+    return n <= 2000 ? 21 : 9;
 }
 
 using TStormRps = fuzz::TAlarmedFuzzRps;
@@ -208,7 +226,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::vector<int> sizes{1000, 10000};
-    int rounds = 7;
+    int rounds = 0;
     const QStringList args = QCoreApplication::arguments();
     if (const int at = static_cast<int>(args.indexOf(QStringLiteral("--sizes"))); at >= 0 && at + 1 < args.size()) {
         sizes.clear();
@@ -222,9 +240,9 @@ int main(int argc, char** argv)
     TAppIniFile::SetClock([] { return static_cast<std::int64_t>(std::time(nullptr)) + 60; });
 
     QTextStream out(stdout);
-    out << "| N | no view: main thread CPU/alarm (us) | alarm view open (us) | rows shown | ratio (median of " << rounds
-        << " pairs) | pairs' ratios, least-most | slowest answer to input (ms) | main-thread CPU in it (ms) |\n"
-        << "|---|---|---|---|---|---|---|---|\n";
+    out << "| N | pairs | no view: main thread CPU/alarm (us) | alarm view open (us) | rows shown | ratio (median of the "
+           "pairs') | pairs' ratios: middle half (least-most) | slowest answer to input (ms) | main-thread CPU in it (ms) |\n"
+        << "|---|---|---|---|---|---|---|---|---|\n";
     bool met = true;
     for (int n : sizes) {
         std::vector<double> bare;
@@ -232,7 +250,8 @@ int main(int argc, char** argv)
         std::vector<double> ratios;
         int shown = n;
         TRun slowest;
-        for (int round = -1; round < rounds; ++round) {
+        const int pairs = rounds > 0 ? rounds : DefaultRounds(n);
+        for (int round = -1; round < pairs; ++round) {
             // Round -1 warms up and is not counted.
             const bool viewFirst = round % 2 != 0;
             TRun b;
@@ -255,10 +274,11 @@ int main(int argc, char** argv)
         }
         const double ratio = Median(ratios);
         met = met && ratio <= kGoal && shown == n && slowest.SlowestAnswerMs <= kAnswerGoalMs;
-        out << "| " << n << " | " << QString::number(Median(bare), 'f', 1) << " | "
+        out << "| " << n << " | " << pairs << " | " << QString::number(Median(bare), 'f', 1) << " | "
             << QString::number(Median(viewed), 'f', 1) << " | " << shown << " | " << QString::number(ratio, 'f', 2)
-            << " | " << QString::number(*std::min_element(ratios.begin(), ratios.end()), 'f', 2) << "-"
-            << QString::number(*std::max_element(ratios.begin(), ratios.end()), 'f', 2) << " | "
+            << " | " << QString::number(Quantile(ratios, 0.25), 'f', 2) << "-" << QString::number(Quantile(ratios, 0.75), 'f', 2)
+            << " (" << QString::number(*std::min_element(ratios.begin(), ratios.end()), 'f', 2) << "-"
+            << QString::number(*std::max_element(ratios.begin(), ratios.end()), 'f', 2) << ") | "
             << QString::number(slowest.SlowestAnswerMs, 'f', 1) << " | "
             << QString::number(slowest.SlowestAnswerCpuMs, 'f', 1) << " |\n";
         out.flush();

@@ -263,25 +263,6 @@ TDateRestriction ToDateRestriction(const TRestrictionState& restriction)
 
 // ---- TQueryListModel ----
 
-namespace {
-
-// The state image and the cell image side by side, as one picture.
-QVariant JoinImages(const QVariant& left, const QVariant& right)
-{
-    const QPixmap a = left.value<QPixmap>();
-    const QPixmap b = right.value<QPixmap>();
-    if (b.isNull())
-        return a;
-    QPixmap joined(a.width() + b.width(), std::max(a.height(), b.height()));
-    joined.fill(Qt::transparent);
-    QPainter painter(&joined);
-    painter.drawPixmap(0, 0, a);
-    painter.drawPixmap(a.width(), 0, b);
-    return joined;
-}
-
-}  // namespace
-
 int TQueryListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : FItemCount;
@@ -320,6 +301,27 @@ QVariant TQueryListModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+QVariant TQueryListModel::JoinImages(const QVariant& left, const QVariant& right) const
+{
+    const QPixmap a = left.value<QPixmap>();
+    const QPixmap b = right.value<QPixmap>();
+    if (b.isNull())
+        return a;
+    const std::pair key{a.cacheKey(), b.cacheKey()};
+    if (const auto known = FJoinedImages.constFind(key); known != FJoinedImages.cend())
+        return *known;
+    QPixmap joined(a.width() + b.width(), std::max(a.height(), b.height()));
+    joined.fill(Qt::transparent);
+    QPainter painter(&joined);
+    painter.drawPixmap(0, 0, a);
+    painter.drawPixmap(a.width(), 0, b);
+    painter.end();
+    if (FJoinedImages.size() >= kMaxJoinedImages)
+        FJoinedImages.clear();
+    FJoinedImages.insert(key, joined);
+    return joined;
 }
 
 QVariant TQueryListModel::headerData(int section, Qt::Orientation orientation, int role) const

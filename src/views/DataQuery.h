@@ -15,6 +15,8 @@
 #include "views/ColumnCatalogue.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QPixmap>
 #include <QList>
 #include <QSharedData>
 #include <atomic>
@@ -23,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <type_traits>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -297,7 +300,14 @@ public:
     int ColumnPosition(int section) const { return FColumns.value(section, 0); }
 
 private:
+    // The state image and the cell image side by side, as one picture. A list's rows show a few
+    // such pairs over and over, and each cell's paint and measure asks for its picture: each pair
+    // is joined once, known again by its two pictures.
+    QVariant JoinImages(const QVariant& left, const QVariant& right) const;
+    static constexpr qsizetype kMaxJoinedImages = 64;
+
     TDataQuery& FQuery;
+    mutable QHash<std::pair<qint64, qint64>, QPixmap> FJoinedImages;
     QList<int> FColumns;  // the column ids shown, by position
     QList<int> FHeaderImages;
     int FItemCount = 0;

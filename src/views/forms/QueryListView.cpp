@@ -74,11 +74,44 @@ protected:
     {
         if (e->region().contains(rect()))
             Pacer.Cancel();
-        QScrollBar::paintEvent(e);
+        // Hovered or pressed, the bar's look holds what only the bar knows.
+        if (underMouse() || isSliderDown() || QGuiApplication::mouseButtons() != Qt::NoButton) {
+            QScrollBar::paintEvent(e);
+            return;
+        }
+        // As the bar paints itself, within a clip of its own rectangle, which leaves every pixel
+        // as it was. With no clip of the painter's, most of a bar's paint is Qt's raster engine
+        // handing its fills to the thread pool and waiting for them: clipped, a bar along a list
+        // of 1,000 pixels paints some twenty times sooner, a bar down it twice as soon.
+        QPainter painter(this);
+        painter.setClipRect(rect());
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.subControls = QStyle::SC_All;
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
     }
 
 private:
     std::tuple<QRect, bool, bool, bool> FShown;
+};
+
+// The list's row header, hidden. Qt's header starts a zero timer at every insert of rows, to resize
+// the sections to their contents or stretch them when some do, which a row header does not: an
+// alarm storm paid an event loop timer for each alarm. Rows of the default height, none hidden
+// or moved, are added as Qt adds sections to a header whose model grew, with no timer.
+class TRowHeader : public QHeaderView {
+public:
+    explicit TRowHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+    void RowsInserted(const QModelIndex& parent, int first, int last)
+    {
+        const bool uniform = parent == rootIndex() && hiddenSectionCount() == 0 && !sectionsMoved() && !stretchLastSection()
+                             && !isSortIndicatorShown() && length() == count() * defaultSectionSize()
+                             && (count() == 0 || sectionResizeMode(0) == Interactive || sectionResizeMode(0) == Fixed);
+        if (uniform)
+            initializeSections();
+        else
+            sectionsInserted(parent, first, last);
+    }
 };
 
 }  // namespace
@@ -182,6 +215,37 @@ void LayOutLine(QTextLayout& layout, const QTextOption& option, int width)
 
 }  // namespace
 
+const TMeasuredCellDelegate::TLaidOutText& TMeasuredCellDelegate::LaidOut(const TTextKey& key) const
+{
+    if (const auto known = FTexts.constFind(key); known != FTexts.cend())
+        return **known;
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::ManualWrap);
+    const auto direction = static_cast<Qt::LayoutDirection>(key.Direction);
+    textOption.setTextDirection(direction);
+    textOption.setAlignment(QStyle::visualAlignment(direction, Qt::Alignment::fromInt(key.Alignment)));
+    auto text = std::make_shared<TLaidOutText>();
+    text->Layout = std::make_unique<QTextLayout>(key.Text, key.Font);
+    // The glyphs are kept for the paint, not shaped a second time to draw them.
+    text->Layout->setCacheEnabled(true);
+    LayOutLine(*text->Layout, textOption, key.Width);
+    text->Size = text->Layout->boundingRect().size().toSize();
+    if (text->Layout->lineCount() > 0 && text->Layout->lineAt(0).naturalTextWidth() > key.Width) {
+        const QString elided = QFontMetrics(key.Font).elidedText(key.Text, static_cast<Qt::TextElideMode>(key.Elide), key.Width);
+        text->Layout = std::make_unique<QTextLayout>(elided, key.Font);
+        text->Layout->setCacheEnabled(true);
+        LayOutLine(*text->Layout, textOption, key.Width);
+    }
+    if (FTexts.size() >= kMaxMeasures)
+        FTexts.clear();
+    return **FTexts.insert(key, std::move(text));
+}
+
+size_t qHash(const TMeasuredCellDelegate::TTextKey& key, size_t seed)
+{
+    return qHashMulti(seed, key.Text, key.Font, key.Width, key.Alignment, key.Direction, key.Elide);
+}
+
 void TMeasuredCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem cell = option;
@@ -206,28 +270,23 @@ void TMeasuredCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const int margin = style->proxy()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect textRect =
         style->proxy()->subElementRect(QStyle::SE_ItemViewItemText, &frame, widget).adjusted(margin, 0, -margin, 0);
-    QTextOption textOption;
-    textOption.setWrapMode(QTextOption::ManualWrap);
-    textOption.setTextDirection(cell.direction);
-    textOption.setAlignment(QStyle::visualAlignment(cell.direction, cell.displayAlignment));
-    QTextLayout layout(cell.text, cell.font);
-    LayOutLine(layout, textOption, textRect.width());
+    const TTextKey key{.Text = cell.text,
+                       .Font = cell.font,
+                       .Width = textRect.width(),
+                       .Alignment = cell.displayAlignment.toInt(),
+                       .Direction = static_cast<int>(cell.direction),
+                       .Elide = static_cast<int>(cell.textElideMode)};
+    const TLaidOutText& text = LaidOut(key);
     // Placed by the whole text's height; a text wider than the cell is drawn elided.
-    const QRect placed =
-        QStyle::alignedRect(Qt::LeftToRight, cell.displayAlignment, layout.boundingRect().size().toSize(), textRect);
+    const QRect placed = QStyle::alignedRect(Qt::LeftToRight, cell.displayAlignment, text.Size, textRect);
     const QPointF at(textRect.x(), placed.top());
-    std::optional<QTextLayout> elided;
-    if (layout.lineCount() > 0 && layout.lineAt(0).naturalTextWidth() > textRect.width()) {
-        elided.emplace(QFontMetrics(cell.font).elidedText(cell.text, cell.textElideMode, textRect.width()), cell.font);
-        LayOutLine(*elided, textOption, textRect.width());
-    }
     QPalette::ColorGroup group = cell.state.testFlag(QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
     if (group == QPalette::Normal && !cell.state.testFlag(QStyle::State_Active))
         group = QPalette::Inactive;
     painter->save();
     painter->setClipRect(cell.rect);
     painter->setPen(cell.palette.color(group, cell.state.testFlag(QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
-    (elided ? *elided : layout).draw(painter, at);
+    text.Layout->draw(painter, at);
     if (cell.state.testFlag(QStyle::State_HasFocus)) {
         QStyleOptionFocusRect focus;
         focus.QStyleOption::operator=(cell);
@@ -246,7 +305,14 @@ TQueryListView::TQueryListView(TDataQuery& query, QWidget* parent)
 {
     setVerticalScrollBar(new TQuietScrollBar(Qt::Vertical, this));
     setHorizontalScrollBar(new TQuietScrollBar(Qt::Horizontal, this));
+    auto* rows = new TRowHeader(this);
+    setVerticalHeader(rows);
     setModel(&query.Model());
+    // The row header learns of new rows from the list (its own handling is Qt's less its timer),
+    // where it did, before the list's own handlers that place them.
+    if (QObject::disconnect(&query.Model(), SIGNAL(rowsInserted(QModelIndex, int, int)), rows,
+                            SLOT(sectionsInserted(QModelIndex, int, int))))
+        connect(&query.Model(), &QAbstractItemModel::rowsInserted, rows, &TRowHeader::RowsInserted);
     query.SetSelectionModel(selectionModel());
     query.Model().HeaderImages = [](int image) -> QVariant { return SortImage(image); };
     setSelectionBehavior(QAbstractItemView::SelectRows);

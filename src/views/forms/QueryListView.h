@@ -9,6 +9,7 @@
 #include <QTableView>
 
 class QHelpEvent;
+class QTextLayout;
 #include <functional>
 #include <limits>
 #include <memory>
@@ -61,7 +62,7 @@ public:
     // Paints a cell of one line of text as the style does, with its text laid out once, not three
     // times (measured for the cell's layout, again for the elision, again to draw it).
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    // Measures kept at most; all are dropped when more would be.
+    // Measures, and laid out texts, kept at most; all are dropped when more would be.
     static constexpr qsizetype kMaxMeasures = 4096;
 
     struct TLook {
@@ -80,11 +81,33 @@ public:
         bool operator==(const TLook&) const = default;
     };
 
+    // A cell's one line of text as laid out for its text rectangle: cells of a list mostly repeat
+    // each other's texts, and a page repainted shows the same texts again.
+    struct TTextKey {
+        QString Text;
+        QFont Font;
+        int Width = 0;
+        int Alignment = 0;
+        int Direction = 0;
+        int Elide = 0;
+        bool operator==(const TTextKey&) const = default;
+    };
+
 private:
+    struct TLaidOutText {
+        // Elided when the text is wider than the cell.
+        std::unique_ptr<QTextLayout> Layout;
+        // The whole text's, which places it in the cell.
+        QSize Size;
+    };
+    const TLaidOutText& LaidOut(const TTextKey& key) const;
+
     mutable QHash<TLook, QSize> FMeasures;
+    mutable QHash<TTextKey, std::shared_ptr<const TLaidOutText>> FTexts;
 };
 
 size_t qHash(const TMeasuredCellDelegate::TLook& look, size_t seed = 0);
+size_t qHash(const TMeasuredCellDelegate::TTextKey& key, size_t seed = 0);
 
 class TQueryListView : public QTableView {
     Q_OBJECT

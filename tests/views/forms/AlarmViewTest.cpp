@@ -693,6 +693,74 @@ TEST_F(AlarmViewTest, AlarmsPouringInRepaintTheListAndItsScrollBarOnceAFrame)
     EXPECT_EQ(counter.Painted.value(bar), 1);
 }
 
+TEST_F(AlarmViewTest, RowsArrivingOneByOneKeepTheRowHeaderInStepWithNoTimerOfItsOwn)
+{
+    ShowSpares(5);
+    TQueryListView& list = *View->AlarmLV;
+    QHeaderView& rows = *list.verticalHeader();
+    // Qt's header starts a zero timer at each insert of rows; the list's row header has no use
+    // for one, and a storm would pay for one an alarm.
+    struct TTimerCounter : QObject {
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            Timers += e->type() == QEvent::Timer ? 1 : 0;
+            return false;
+        }
+        int Timers = 0;
+    } counter;
+    rows.installEventFilter(&counter);
+    // Older than those shown, so at the top, each in a batch of its own with the event loop between.
+    for (int id = 6; id <= 8; ++id) {
+        GetGlobalAlarmList().BeginUpdate();
+        RaiseWith(QStringLiteral("Storm %1").arg(id), id, asMinor);
+        GetGlobalAlarmList().EndUpdate();
+        Settle();
+        SCOPED_TRACE(id);
+        ASSERT_EQ(rows.count(), list.model()->rowCount());
+        for (int row = 0; row < rows.count(); ++row)
+            EXPECT_EQ(list.rowViewportPosition(row), row * rows.defaultSectionSize());
+    }
+    EXPECT_EQ(Shown().mid(0, 4), (QStringList{"Storm 8", "Storm 7", "Storm 6", "Spare 5"}));
+    EXPECT_EQ(list.indexAt(QPoint(5, rows.defaultSectionSize() / 2)).row(), 0);
+    EXPECT_EQ(counter.Timers, 0);
+}
+
+TEST_F(AlarmViewTest, TheListsScrollBarsLookAsQtsOwnWhereverTheirHandles)
+{
+    // Rows wider and more than the list shows: both bars.
+    ShowSpares(60);
+    View->resize(300, 200);
+    Settle();
+    TQueryListView& list = *View->AlarmLV;
+    for (QScrollBar* bar : {list.verticalScrollBar(), list.horizontalScrollBar()}) {
+        ASSERT_TRUE(bar->isVisible());
+        ASSERT_GT(bar->maximum(), 0);
+        // A bar of Qt's own in the same place, to paint the same values.
+        QScrollBar plain(bar->orientation(), bar->parentWidget());
+        plain.setGeometry(bar->geometry());
+        plain.setRange(bar->minimum(), bar->maximum());
+        plain.setPageStep(bar->pageStep());
+        plain.setSingleStep(bar->singleStep());
+        const struct TLook {
+            const char* Name;
+            int Value;
+            bool Enabled;
+        } looks[]{{"at the start", bar->minimum(), true},
+                  {"in the middle", (bar->minimum() + bar->maximum()) / 2, true},
+                  {"at the end", bar->maximum(), true},
+                  {"disabled", bar->minimum() + 1, false}};
+        for (const TLook& look : looks) {
+            SCOPED_TRACE(testing::Message() << (bar->orientation() == Qt::Vertical ? "vertical, " : "horizontal, ") << look.Name);
+            bar->setValue(look.Value);
+            bar->setEnabled(look.Enabled);
+            plain.setValue(look.Value);
+            plain.setEnabled(look.Enabled);
+            EXPECT_EQ(bar->grab().toImage(), plain.grab().toImage());
+        }
+        bar->setEnabled(true);
+    }
+}
+
 TEST_F(AlarmViewTest, AListSortedAnewWithinABatchShowsEachAlarmOnce)
 {
     RaiseWith(QStringLiteral("Load High"), 1, asMajor);

@@ -11,6 +11,8 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
+#include <algorithm>
+
 namespace ovd {
 namespace {
 
@@ -90,7 +92,12 @@ TEST(CellPaintTest, ACellOfTheListLooksAsTheStyledDelegatePaintsIt)
     const QStyledItemDelegate styled;
     QPixmap image(16, 16);
     image.fill(Qt::darkRed);
-    for (const TCellCase& cell : cases) {
+    // Twice, the second time backwards: each cell is then painted from texts laid out for the
+    // cells before it (the same text selected, bold, cut), as a list's repaint paints them.
+    QList<TCellCase> twice = cases;
+    std::reverse(twice.begin(), twice.end());
+    twice = cases + twice;
+    for (const TCellCase& cell : twice) {
         SCOPED_TRACE(cell.Name);
         auto* item = new QStandardItem(cell.Text);
         QFont font = view.font();
