@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace ovd {
 
@@ -392,6 +393,10 @@ void TIBSQL::Close()
 void TIBSQL::FreeHandle()
 {
     Close();
+    if (std::exchange(FBorrowedLayout, false)) {
+        FPrepared = {};
+        return;
+    }
     if (FPrepared.Statement && FKeptBy && FKeptBy->GiveBackStatement(FKeptText, FPrepared))
         FPrepared = {};
     else
@@ -426,6 +431,45 @@ void TIBPrepared::Release()
 void TIBSQL::ThrowOutOfRange(int index)
 {
     throw EIBClientError(QStringLiteral("Field index %1 out of range").arg(index));
+}
+
+std::vector<int> TIBSQL::BlobColumns() const
+{
+    std::vector<int> columns;
+    for (std::size_t i = 0; i < FPrepared.Columns.size(); ++i) {
+        if (FPrepared.Columns[i].Type == SQL_BLOB)
+            columns.push_back(static_cast<int>(i));
+    }
+    return columns;
+}
+
+QByteArray TIBSQL::ReadBlobColumn(int index) const
+{
+    const TIBField field = Fields(index);
+    return field.IsNull() ? QByteArray() : ReadBlob(field.Data());
+}
+
+void TIBSQL::ReadCopiesOf(const TIBSQL& source)
+{
+    FreeHandle();
+    FSQL = source.FSQL;
+    FPrepared.Output = source.FPrepared.Output;
+    FPrepared.Type = source.FPrepared.Type;
+    FPrepared.Columns = source.FPrepared.Columns;
+    FPrepared.RowLength = source.FPrepared.RowLength;
+    FBorrowedLayout = true;
+    FBlobSlots.assign(FPrepared.Columns.size(), -1);
+    int slot = 0;
+    for (const int column : source.BlobColumns())
+        FBlobSlots[static_cast<std::size_t>(column)] = slot++;
+}
+
+void TIBSQL::SetRowBytes(const char* bytes, const QByteArray* blobs)
+{
+    FRow = QByteArray::fromRawData(bytes, static_cast<qsizetype>(FPrepared.RowLength));
+    FBlobs = blobs;
+    FHasRow = true;
+    FEof = false;
 }
 
 TIBField TIBSQL::FieldByName(const QString& name) const
@@ -464,6 +508,9 @@ QByteArray TIBField::Bytes() const
     case SQL_VARYING:
         return QByteArray(reinterpret_cast<const char*>(data) + 2, ReadAs<unsigned short>(data));
     case SQL_BLOB:
+        // A copy reader was given the value with the row.
+        if (FSql->FBorrowedLayout)
+            return FSql->FBlobs[FSql->FBlobSlots[FIndex]];
         return FSql->ReadBlob(data);
     default:
         return {};

@@ -117,6 +117,22 @@ public:
     // Raises EIBClientError when there is no such column.
     TIBField FieldByName(const QString& name) const;
 
+    // The current row's bytes, RowLength of them, to be read later by a copy reader.
+    const char* RowBytes() const { return FRow.constData(); }
+    unsigned RowLength() const { return FPrepared.RowLength; }
+    // The result's blob columns, whose values a row's bytes only name: a copy reader is given
+    // them read (ReadBlobColumn), in this order.
+    std::vector<int> BlobColumns() const;
+    // The current row's value of a blob column; empty when NULL.
+    QByteArray ReadBlobColumn(int index) const;
+    // Makes this statement a copy reader of source's rows: it has source's column layout and no
+    // statement, cursor or transaction, and SetRowBytes gives it each row to read. Source must
+    // stay prepared while this one reads.
+    void ReadCopiesOf(const TIBSQL& source);
+    // The current row from bytes copied from the source's RowBytes, and the values of its blob
+    // columns in the order of BlobColumns; both must stay while the row is read.
+    void SetRowBytes(const char* bytes, const QByteArray* blobs);
+
 private:
     friend class TIBField;
     friend class TIBTransaction;
@@ -148,6 +164,11 @@ private:
     QByteArray FMessage;
     bool FEof = true;
     bool FHasRow = false;
+    // FPrepared is source's layout, borrowed by a copy reader: it releases nothing of it.
+    bool FBorrowedLayout = false;
+    // A copy reader's: for each column its place among the blob values, -1 for others; the values.
+    std::vector<int> FBlobSlots;
+    const QByteArray* FBlobs = nullptr;
     TIBTransaction* FTransactionLink = nullptr;
 };
 
