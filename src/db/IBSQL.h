@@ -117,21 +117,23 @@ public:
     // Raises EIBClientError when there is no such column.
     TIBField FieldByName(const QString& name) const;
 
-    // The current row's bytes, RowLength of them, to be read later by a copy reader.
-    const char* RowBytes() const { return FRow.constData(); }
-    unsigned RowLength() const { return FPrepared.RowLength; }
+    // The current row packed for a copy reader (UnpackRow): each column's null indicator and the
+    // bytes its value uses (a VARCHAR's length and text, not its whole room). At most
+    // PackedRowBound bytes; the bytes written.
+    std::size_t PackRow(char* to) const;
+    std::size_t PackedRowBound() const;
     // The result's blob columns, whose values a row's bytes only name: a copy reader is given
     // them read (ReadBlobColumn), in this order.
     std::vector<int> BlobColumns() const;
     // The current row's value of a blob column; empty when NULL.
     QByteArray ReadBlobColumn(int index) const;
     // Makes this statement a copy reader of source's rows: it has source's column layout and no
-    // statement, cursor or transaction, and SetRowBytes gives it each row to read. Source must
-    // stay prepared while this one reads.
+    // statement, cursor or transaction, and UnpackRow gives it each row to read. Source must stay
+    // prepared while this one reads.
     void ReadCopiesOf(const TIBSQL& source);
-    // The current row from bytes copied from the source's RowBytes, and the values of its blob
-    // columns in the order of BlobColumns; both must stay while the row is read.
-    void SetRowBytes(const char* bytes, const QByteArray* blobs);
+    // The current row from bytes source's PackRow wrote, and the values of its blob columns in
+    // the order of BlobColumns, which must stay while the row is read. The bytes read.
+    std::size_t UnpackRow(const char* from, const QByteArray* blobs);
 
 private:
     friend class TIBField;

@@ -8,7 +8,7 @@
 namespace ovd {
 
 TRowDecodeThread::TRowDecodeThread(const TIBSQL& source, TMake make)
-    : FCopy(std::make_unique<TIBSQL>()), FMake(std::move(make)), FRowLength(source.RowLength()),
+    : FCopy(std::make_unique<TIBSQL>()), FMake(std::move(make)), FRowBound(source.PackedRowBound()),
       FBlobColumns(source.BlobColumns())
 {
     FCopy->ReadCopiesOf(source);
@@ -36,7 +36,7 @@ void TRowDecodeThread::Add(const TIBSQL& source)
 {
     if (!FFilling)
         FFilling = TakeFreeChunk();
-    std::memcpy(FFilling->Bytes.data() + FFilling->Rows * FRowLength, source.RowBytes(), FRowLength);
+    FFilling->Used += source.PackRow(FFilling->Bytes.data() + FFilling->Used);
     QByteArray* blobs = FFilling->Blobs.data() + FFilling->Rows * FBlobColumns.size();
     for (const int column : FBlobColumns)
         *blobs++ = source.ReadBlobColumn(column);
@@ -72,7 +72,7 @@ std::unique_ptr<TRowDecodeThread::TChunk> TRowDecodeThread::TakeFreeChunk()
     ++FChunksMade;
     lock.unlock();
     auto chunk = std::make_unique<TChunk>();
-    chunk->Bytes.resize(kChunkRows * FRowLength);
+    chunk->Bytes.resize(kChunkRows * FRowBound);
     chunk->Blobs.resize(kChunkRows * FBlobColumns.size());
     return chunk;
 }
@@ -99,9 +99,9 @@ void TRowDecodeThread::Run()
             FFull.erase(FFull.begin());
         }
         try {
+            const char* at = chunk->Bytes.data();
             for (std::size_t row = 0; row < chunk->Rows; ++row) {
-                FCopy->SetRowBytes(chunk->Bytes.data() + row * FRowLength,
-                                   chunk->Blobs.data() + row * FBlobColumns.size());
+                at += FCopy->UnpackRow(at, chunk->Blobs.data() + row * FBlobColumns.size());
                 FMake(*FCopy);
             }
         } catch (...) {
@@ -113,6 +113,7 @@ void TRowDecodeThread::Run()
             return;
         }
         chunk->Rows = 0;
+        chunk->Used = 0;
         {
             std::lock_guard lock(FLock);
             FFree.push_back(std::move(chunk));

@@ -1,6 +1,6 @@
 #pragma once
 // A long read's rows made on a thread of their own while the reader fetches the next ones: the
-// reader copies each fetched row's bytes into a chunk and goes on fetching, and this thread makes
+// reader copies each fetched row's values into a chunk and goes on fetching, and this thread makes
 // the rows from the copies, in the order fetched. A million-row read then takes about as long as
 // the engine's fetch, not the fetch and the making of every row one after the other.
 //
@@ -45,7 +45,8 @@ public:
 
 private:
     struct TChunk {
-        std::vector<char> Bytes;
+        std::vector<char> Bytes;        // the rows packed (TIBSQL::PackRow), one after another
+        std::size_t Used = 0;
         std::vector<QByteArray> Blobs;  // each row's blob values, as BlobColumns orders them
         std::size_t Rows = 0;
     };
@@ -56,7 +57,7 @@ private:
 
     std::unique_ptr<TIBSQL> FCopy;
     TMake FMake;
-    std::size_t FRowLength;
+    std::size_t FRowBound;
     std::vector<int> FBlobColumns;
     std::unique_ptr<TChunk> FFilling;  // the reader's
     std::mutex FLock;
