@@ -13,7 +13,8 @@
 //   the same warm, as Google Benchmarks (QueryFirstPage, RawFirstPage);
 //   new rows: ten events stored, then the view's read of the rows after those it shows until they
 //     are in its list, against the cursor's call with the last id it read (goal: at most 1.2);
-//   scroll to the end: the whole list read and the view at its last row, against every row fetched
+//   scroll to the end: the whole list read and the view at its last row, against every row fetched,
+//     decided on the median of seven pairs' ratios, the pairs alternating which side reads first
 //     (goal: at most 1.2);
 //   sort by User ID and filter on Event Type against the cursor with the same ORDER BY / WHERE
 //     (goal: at most 1.5);
@@ -52,6 +53,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <sched.h>
 #include <cstring>
 #include <map>
 
@@ -312,6 +314,67 @@ void Report(const char* step, const std::vector<double>& query, const std::vecto
           << " ms, ratio " << Ratio(q, r) << " (" << goal << ")" << Qt::endl;
 }
 
+// The whole read of both sides, one pair: on this virtual machine a thread's speed moves between
+// two levels about 1.4x apart for seconds at a time (the reading thread at 100 % of its processor
+// either way, the guest shown no stolen time, no compaction or page-cache cause found), so one
+// round of a side says little. The pairs alternate which side goes first, and the decision is the
+// median of the pairs' ratios; each pair prints its times, the process's CPU time of each side
+// and the load.
+struct TWholeReadPairs {
+    std::vector<double> View;
+    std::vector<double> Raw;
+    std::vector<double> Ratios;
+
+    void Add(TView& view, TRawEventCursor& raw, const QString& side = {})
+    {
+        const bool viewFirst = View.size() % 2 == 0;
+        double viewMs = 0;
+        double rawMs = 0;
+        double viewCpu = 0;
+        double rawCpu = 0;
+        int rawOn = -1;
+        const auto readView = [&] {
+            if (side == QLatin1String("raw"))
+                return;
+            const double cpu = bench::ProcessCpuMs();
+            viewMs = view.ScrollToEnd();
+            viewCpu = bench::ProcessCpuMs() - cpu;
+        };
+        const auto readRaw = [&] {
+            if (side == QLatin1String("view"))
+                return;
+            const double cpu = bench::ProcessCpuMs();
+            rawMs = RawRows(raw, QString());
+            rawCpu = bench::ProcessCpuMs() - cpu;
+            rawOn = sched_getcpu();
+        };
+        if (viewFirst) {
+            readView();
+            readRaw();
+        } else {
+            readRaw();
+            readView();
+        }
+        View.push_back(viewMs);
+        Raw.push_back(rawMs);
+        Ratios.push_back(rawMs > 0 ? viewMs / rawMs : 0);
+        Out() << "whole read " << View.size() << " (" << (viewFirst ? "view first" : "raw first") << "): view "
+              << QString::number(viewMs, 'f', 0) << " ms (CPU " << QString::number(viewCpu, 'f', 0) << " ms), raw "
+              << QString::number(rawMs, 'f', 0) << " ms (CPU " << QString::number(rawCpu, 'f', 0) << " ms, ended on processor "
+              << rawOn << "), ratio "
+              << Ratio(viewMs, rawMs) << " (load " << bench::LoadAverage() << ")" << Qt::endl;
+    }
+    void Report() const
+    {
+        const auto [least, most] = std::minmax_element(Ratios.begin(), Ratios.end());
+        Out() << "Scroll to the end (every row read): query " << QString::number(Median(View), 'f', 1) << " ms, raw "
+              << QString::number(Median(Raw), 'f', 1) << " ms, ratio " << QString::number(Median(Ratios), 'f', 2)
+              << " (median of " << Ratios.size() << " pairs, " << QString::number(*least, 'f', 2) << "-"
+              << QString::number(*most, 'f', 2) << "; ratio of the medians " << Ratio(Median(View), Median(Raw))
+              << "; goal: at most 1.2)" << Qt::endl;
+    }
+};
+
 // The whole-list steps a user meets after the first page, on one view, the sides interleaved.
 // Ten events of devices stored through another attachment, as the program's writer stores them;
 // the highest id before them.
@@ -328,7 +391,8 @@ int StoreTenEvents(TRawEventCursor& raw, int round)
     return last;
 }
 
-void WholeList(int rounds)
+// rounds of every step, and the whole read in wholeReadPairs pairs, those beyond rounds after them.
+void WholeList(int rounds, int wholeReadPairs)
 {
     const TIntList ids = bench::PlantViewIds();
     TView view(ids);
@@ -338,9 +402,9 @@ void WholeList(int rounds)
     int firstAdded = 0;
     QTemporaryDir dir;
     std::map<std::string, std::vector<double>> times;
+    TWholeReadPairs wholeReads;
     for (int round = 0; round < rounds; ++round) {
-        times["scroll"].push_back(view.ScrollToEnd());
-        times["rawScroll"].push_back(RawRows(raw, QString()));
+        wholeReads.Add(view, raw);
 
         const int rows = view.Query.Model().rowCount();
         const int last = StoreTenEvents(raw, round);
@@ -379,10 +443,12 @@ void WholeList(int rounds)
         times["export"].push_back(Ms(timer));
         times["rawExport"].push_back(RawExport(raw, dir.filePath(QStringLiteral("raw.csv"))));
     }
+    for (int pair = rounds; pair < wholeReadPairs; ++pair)
+        wholeReads.Add(view, raw);
     Out() << "\nWhole list of " << view.Query.Model().rowCount() << " rows, medians of " << rounds << " rounds:" << Qt::endl;
     raw.Exec(QStringLiteral("DELETE FROM EventLog WHERE EventID >= %1").arg(firstAdded).toLatin1());
     Report("New rows (ten stored) read and shown", times["newRows"], times["rawNewRows"], "goal: at most 1.2");
-    Report("Scroll to the end (every row read)", times["scroll"], times["rawScroll"], "goal: at most 1.2");
+    wholeReads.Report();
     Report("Sort by User ID", times["sort"], times["rawSort"], "goal: at most 1.5");
     Report("Filter on Event Type", times["filter"], times["rawFilter"], "goal: at most 1.5");
     const double exportMs = Median(times["export"]);
@@ -394,24 +460,17 @@ void WholeList(int rounds)
     Out() << "Export file: " << csv.size() / 1024 / 1024 << " MB" << Qt::endl;
 }
 
-// Only the whole read, the two sides in turn for rounds rounds (a side of "view" or "raw" alone,
-// for a profiler): each round's times and the ratio of the medians.
+// Only the whole read, the two sides in pairs for rounds rounds (a side of "view" or "raw" alone,
+// for a profiler).
 int WholeReadOnly(int rounds, const QString& side)
 {
     const TIntList ids = bench::PlantViewIds();
     TView view(ids);
     const std::unique_ptr<TRawEventCursor> raw = OpenRawWithFilter();
-    std::vector<double> query;
-    std::vector<double> floor;
-    for (int round = 0; round < rounds; ++round) {
-        if (side != QLatin1String("raw"))
-            query.push_back(view.ScrollToEnd());
-        if (side != QLatin1String("view"))
-            floor.push_back(RawRows(*raw, QString()));
-        Out() << "round " << round + 1 << ": view " << (query.empty() ? 0.0 : query.back()) << " ms, raw "
-              << (floor.empty() ? 0.0 : floor.back()) << " ms (load " << bench::LoadAverage() << ")" << Qt::endl;
-    }
-    Report("Scroll to the end (every row read)", query, floor, "goal: at most 1.2");
+    TWholeReadPairs pairs;
+    for (int round = 0; round < rounds; ++round)
+        pairs.Add(view, *raw, side);
+    pairs.Report();
     return 0;
 }
 
@@ -477,7 +536,7 @@ int main(int argc, char** argv)
           << " ids in the filter (load " << bench::LoadAverage() << "):" << Qt::endl;
     Report("In a fresh process", freshQuery, freshRaw, "goal: at most 1.2");
     Report("Warm", queryTimes, Times()["RawFirstPage"], "the same process again, each side writing its filter");
-    WholeList(3);
+    WholeList(3, 7);
     Out() << "\nView memory at " << memory[QStringLiteral("rows")] << " rows above the empty view: "
           << QString::number(memory[QStringLiteral("view")], 'f', 1) << " MB (goal: at most 50); the export's peak above it: "
           << QString::number(memory[QStringLiteral("export")], 'f', 1) << " MB (goal: flat)" << Qt::endl;

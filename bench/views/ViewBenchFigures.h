@@ -74,6 +74,14 @@ inline bool FillKeptDatabase(const QString& script, const QString& path, const Q
     return true;
 }
 
+// The CPU time of every thread of the process so far, user and system.
+inline double ProcessCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 // The load average as /proc/loadavg has it.
 inline QString LoadAverage()
 {

@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace ovd {
 
@@ -392,6 +393,10 @@ void TIBSQL::Close()
 void TIBSQL::FreeHandle()
 {
     Close();
+    if (std::exchange(FBorrowedLayout, false)) {
+        FPrepared = {};
+        return;
+    }
     if (FPrepared.Statement && FKeptBy && FKeptBy->GiveBackStatement(FKeptText, FPrepared))
         FPrepared = {};
     else
@@ -426,6 +431,102 @@ void TIBPrepared::Release()
 void TIBSQL::ThrowOutOfRange(int index)
 {
     throw EIBClientError(QStringLiteral("Field index %1 out of range").arg(index));
+}
+
+std::vector<int> TIBSQL::BlobColumns() const
+{
+    std::vector<int> columns;
+    for (std::size_t i = 0; i < FPrepared.Columns.size(); ++i) {
+        if (FPrepared.Columns[i].Type == SQL_BLOB)
+            columns.push_back(static_cast<int>(i));
+    }
+    return columns;
+}
+
+QByteArray TIBSQL::ReadBlobColumn(int index) const
+{
+    const TIBField field = Fields(index);
+    return field.IsNull() ? QByteArray() : ReadBlob(field.Data());
+}
+
+namespace {
+
+// The bytes a column's value uses in a row: a VARCHAR's length and text, else its whole room.
+std::size_t ValueBytes(const TIBPrepared::TColumn& column, const char* value)
+{
+    if (column.Type != SQL_VARYING)
+        return column.Length;
+    unsigned short length = 0;
+    std::memcpy(&length, value, sizeof length);
+    return sizeof length + length;
+}
+
+}  // namespace
+
+std::size_t TIBSQL::PackedRowBound() const
+{
+    std::size_t bound = 0;
+    for (const TIBPrepared::TColumn& column : FPrepared.Columns)
+        bound += sizeof(short) + sizeof(unsigned short) + column.Length;
+    return bound;
+}
+
+std::size_t TIBSQL::PackRow(char* to) const
+{
+    if (!FHasRow)
+        TIBField::ThrowNoRow();
+    const char* row = FRow.constData();
+    char* at = to;
+    for (const TIBPrepared::TColumn& column : FPrepared.Columns) {
+        std::memcpy(at, row + column.NullOffset, sizeof(short));
+        short indicator = 0;
+        std::memcpy(&indicator, at, sizeof indicator);
+        at += sizeof(short);
+        // A NULL column's value is never read.
+        if (indicator != 0)
+            continue;
+        const std::size_t bytes = ValueBytes(column, row + column.Offset);
+        std::memcpy(at, row + column.Offset, bytes);
+        at += bytes;
+    }
+    return static_cast<std::size_t>(at - to);
+}
+
+void TIBSQL::ReadCopiesOf(const TIBSQL& source)
+{
+    FreeHandle();
+    FSQL = source.FSQL;
+    FPrepared.Output = source.FPrepared.Output;
+    FPrepared.Type = source.FPrepared.Type;
+    FPrepared.Columns = source.FPrepared.Columns;
+    FPrepared.RowLength = source.FPrepared.RowLength;
+    FBorrowedLayout = true;
+    FRow = QByteArray(static_cast<qsizetype>(FPrepared.RowLength), '\0');
+    FBlobSlots.assign(FPrepared.Columns.size(), -1);
+    int slot = 0;
+    for (const int column : source.BlobColumns())
+        FBlobSlots[static_cast<std::size_t>(column)] = slot++;
+}
+
+std::size_t TIBSQL::UnpackRow(const char* from, const QByteArray* blobs)
+{
+    char* row = FRow.data();
+    const char* at = from;
+    for (const TIBPrepared::TColumn& column : FPrepared.Columns) {
+        std::memcpy(row + column.NullOffset, at, sizeof(short));
+        short indicator = 0;
+        std::memcpy(&indicator, at, sizeof indicator);
+        at += sizeof(short);
+        if (indicator != 0)
+            continue;
+        const std::size_t bytes = ValueBytes(column, at);
+        std::memcpy(row + column.Offset, at, bytes);
+        at += bytes;
+    }
+    FBlobs = blobs;
+    FHasRow = true;
+    FEof = false;
+    return static_cast<std::size_t>(at - from);
 }
 
 TIBField TIBSQL::FieldByName(const QString& name) const
@@ -464,6 +565,9 @@ QByteArray TIBField::Bytes() const
     case SQL_VARYING:
         return QByteArray(reinterpret_cast<const char*>(data) + 2, ReadAs<unsigned short>(data));
     case SQL_BLOB:
+        // A copy reader was given the value with the row.
+        if (FSql->FBorrowedLayout)
+            return FSql->FBlobs[FSql->FBlobSlots[FIndex]];
         return FSql->ReadBlob(data);
     default:
         return {};

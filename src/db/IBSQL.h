@@ -117,6 +117,24 @@ public:
     // Raises EIBClientError when there is no such column.
     TIBField FieldByName(const QString& name) const;
 
+    // The current row packed for a copy reader (UnpackRow): each column's null indicator and the
+    // bytes its value uses (a VARCHAR's length and text, not its whole room). At most
+    // PackedRowBound bytes; the bytes written.
+    std::size_t PackRow(char* to) const;
+    std::size_t PackedRowBound() const;
+    // The result's blob columns, whose values a row's bytes only name: a copy reader is given
+    // them read (ReadBlobColumn), in this order.
+    std::vector<int> BlobColumns() const;
+    // The current row's value of a blob column; empty when NULL.
+    QByteArray ReadBlobColumn(int index) const;
+    // Makes this statement a copy reader of source's rows: it has source's column layout and no
+    // statement, cursor or transaction, and UnpackRow gives it each row to read. Source must stay
+    // prepared while this one reads.
+    void ReadCopiesOf(const TIBSQL& source);
+    // The current row from bytes source's PackRow wrote, and the values of its blob columns in
+    // the order of BlobColumns, which must stay while the row is read. The bytes read.
+    std::size_t UnpackRow(const char* from, const QByteArray* blobs);
+
 private:
     friend class TIBField;
     friend class TIBTransaction;
@@ -148,6 +166,11 @@ private:
     QByteArray FMessage;
     bool FEof = true;
     bool FHasRow = false;
+    // FPrepared is source's layout, borrowed by a copy reader: it releases nothing of it.
+    bool FBorrowedLayout = false;
+    // A copy reader's: for each column its place among the blob values, -1 for others; the values.
+    std::vector<int> FBlobSlots;
+    const QByteArray* FBlobs = nullptr;
     TIBTransaction* FTransactionLink = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/Guarded.h"
 #include "views/DataQueryManager.h"
 #include "views/FilterObject.h"
+#include "views/RowDecodeThread.h"
 
 #include <QHash>
 #include <QItemSelectionModel>
@@ -663,15 +664,31 @@ void TDataQuery::ReadRows(TDataReaderQI& item, TIBSQL& sql)
     TBatch batch;
     std::size_t limit = kFirstBatchRows;
     bool first = true;
-    while (!stopped() && !sql.Eof()) {
-        if (std::unique_ptr<TDataRecord> row = CreateRecord(sql))
-            batch.push_back(std::move(row));
-        sql.Next();
+    const auto make = [&](TIBSQL& row) {
+        if (std::unique_ptr<TDataRecord> made = CreateRecord(row))
+            batch.push_back(std::move(made));
         if (batch.size() >= limit) {
             HandOver(static_cast<int>(item.Handle), item.Kind, first, std::exchange(batch, {}));
             first = false;
             limit = std::min<std::size_t>(limit * 4, kLastBatchRows);
         }
+    };
+    // The first screenful, and a read of a few new rows, are made here; the rows of a longer read
+    // are made on a thread of their own while the engine fetches the next.
+    while (!stopped() && !sql.Eof() && first) {
+        make(sql);
+        sql.Next();
+    }
+    if (!stopped() && !sql.Eof()) {
+        TRowDecodeThread maker(sql, [&](TIBSQL& row) {
+            if (!stopped())
+                make(row);
+        });
+        while (!stopped() && !sql.Eof()) {
+            maker.Add(sql);
+            sql.Next();
+        }
+        maker.Finish();
     }
     // A full read always hands over its first batch, even an empty one: it replaces the rows held.
     if (!stopped() && (!batch.empty() || (fullRead && first)))

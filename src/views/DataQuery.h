@@ -343,7 +343,9 @@ public:
     virtual QString GetRefreshSql() const;
     virtual QString GetUpdateSql() const;
     // A new row from the current result row, or null to skip it; raises HighestId to its id. Runs
-    // on the reader thread: it may read only the result row and its own fields.
+    // on the reader thread, or for a long read's rows past its first batch on that read's maker
+    // thread (TRowDecodeThread), never on both at once: it may read only the result row and its
+    // own fields.
     virtual std::unique_ptr<TDataRecord> CreateRecord(TIBSQL& sql) = 0;
     virtual void BuildSortFields();
     virtual void SetRpsIds(const TIntList* list);

@@ -107,6 +107,35 @@ TEST_F(DataQueryReadTest, ALongReadShowsItsFirstBatchBeforeItEnds)
         EXPECT_GT(shown[i - 1], shown[i]) << i;  // the later ids are the older rows
 }
 
+// A row that cannot be made ends its read, whichever thread makes it: the rows before it are
+// shown, the read's wait ends, and the next read takes every row.
+TEST_F(DataQueryReadTest, ARowThatCannotBeMadeEndsItsRead)
+{
+    // More rows than the copies' chunks hold, so that the reader waits on them when a row fails.
+    const int count = TDataQuery::kFirstBatchRows + 2400;
+    for (int i = 0; i < count; ++i)
+        Seed(105, 0.0001 * (i + 1));
+    WaitForWriter();
+    for (const int failAt : {TDataQuery::kFirstBatchRows / 2, TDataQuery::kFirstBatchRows + 100}) {
+        Query->OnRowCreated = [failAt](TTestQuery& q) {
+            if (q.RowsCreated == failAt)
+                throw std::runtime_error("no such row");
+        };
+        Query->RowsCreated = 0;
+        Query->Refresh();
+        ASSERT_TRUE(WaitIdle()) << failAt;
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(Query->Model().rowCount(), failAt < TDataQuery::kFirstBatchRows ? 0 : TDataQuery::kFirstBatchRows)
+            << failAt;
+        EXPECT_EQ(Query->RowsCreated, failAt) << failAt;
+    }
+    Query->OnRowCreated = nullptr;
+    Query->Refresh();
+    ASSERT_TRUE(WaitIdle());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(Query->Model().rowCount(), count);
+}
+
 TEST_F(DataQueryReadTest, HooksStopWhenTheQueryCloses)
 {
     SeedAndWait({0.5, 1.0, 1.5});

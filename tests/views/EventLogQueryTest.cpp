@@ -363,6 +363,42 @@ TEST_F(EventLogQueryReadTest, NewRowsFollowTheHighestId)
     EXPECT_GT(query->HighestId, EventIds[sdSystemAlarm]);
 }
 
+// A read longer than its first screenful makes its rows on a thread of their own from copies of
+// the fetched rows, the notes (blobs) read with them: every row comes, in order, with its own user
+// and note, through more rows than the copies' chunks hold at once.
+TEST_F(EventLogQueryReadTest, ALongReadMakesEveryRowInOrderWithItsNote)
+{
+    constexpr int kAdded = 2500;
+    Isql(QStringLiteral("SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN\n"
+                        "  WHILE (i < %1) DO BEGIN\n"
+                        "    INSERT INTO EventLog (RpsID, UserID, theTimeStamp, EventTypeID, NoteID, GroupId, Note)\n"
+                        "    VALUES (105, 'User' || MOD(:i, 13), DATEADD(SECOND, -3600 - :i, CURRENT_TIMESTAMP), 1, 0, 0,\n"
+                        "            IIF(MOD(:i, 5) = 0, 'note ' || :i || ASCII_CHAR(13) || ASCII_CHAR(10) || 'second line', NULL));\n"
+                        "    i = i + 1;\n"
+                        "  END\n"
+                        "END^\nSET TERM ; ^\nCOMMIT;\n")
+             .arg(kAdded));
+    const int lastSeed = *std::max_element(EventIds.begin(), EventIds.end());
+    const auto query = Read(0, nullptr, true);
+    ASSERT_EQ(query->VisibleCount(), sdSeedCount + kAdded);
+    QList<int> order;
+    for (const TRowRef& row : query->ShownRows()) {
+        const auto& event = static_cast<const TEventLogRec&>(*row);
+        if (event.EventId <= lastSeed)
+            continue;
+        const int i = event.EventId - lastSeed - 1;
+        order << i;
+        ASSERT_EQ(row->GetFieldText(4), QStringLiteral("User%1").arg(i % 13)) << i;
+        ASSERT_EQ(row->GetFieldText(42), i % 5 == 0 ? QStringLiteral("note %1...").arg(i) : QString()) << i;
+        ASSERT_EQ(QString(row->Note), i % 5 == 0 ? QStringLiteral("note %1\r\nsecond line").arg(i) : QString()) << i;
+    }
+    ASSERT_EQ(order.size(), kAdded);
+    // Each older than the one before it: they come one after another, by date.
+    const bool rising = order.front() < order.back();
+    for (int at = 1; at < order.size(); ++at)
+        ASSERT_EQ(order[at], order[at - 1] + (rising ? 1 : -1)) << at;
+}
+
 // The values are shared whatever device raised them: a network whose devices raise the same alarms
 // keeps one set of them, each row with its own device.
 TEST_F(EventLogQueryReadTest, RowsOfEqualValuesShareThemAndKeepTheirOwn)
