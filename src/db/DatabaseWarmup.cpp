@@ -4,12 +4,15 @@
 
 namespace ovd {
 
-TDatabaseWarmup::TDatabaseWarmup(QString databaseName, QStringList params) : FDatabase(std::make_unique<TIBDatabase>())
+TDatabaseWarmup::TDatabaseWarmup(QString databaseName, QStringList params, std::function<void()> first)
+    : FDatabase(std::make_unique<TIBDatabase>())
 {
     FDatabase->DatabaseName = std::move(databaseName);
     FDatabase->LoginPrompt = false;
     FDatabase->Params = std::move(params);
-    FThread = std::thread([this] {
+    FThread = std::thread([this, first = std::move(first)] {
+        if (first)
+            first();
         try {
             FDatabase->Open();
             FAttached = true;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -16,7 +17,8 @@ class TIBDatabase;
 
 class TDatabaseWarmup {
 public:
-    TDatabaseWarmup(QString databaseName, QStringList params);
+    // first, when given, runs on the thread before the attachment.
+    TDatabaseWarmup(QString databaseName, QStringList params, std::function<void()> first = {});
     // Waits for the attachment and closes it.
     ~TDatabaseWarmup();
 

@@ -81,8 +81,13 @@ void TShellParts::OpenDatabase()
                                  + QFileInfo(config.GetNodeListFileName()).size() * kHeapPerTreeByte));
     // The engine's first attachment, most of the open, goes on on another thread while the RPS list
     // and the node tree load: they do not need the database, and whatever of them asks for it, or the
-    // RPS table's check at the latest, finds it open and upgraded.
-    BeginDatabaseOpen();
+    // RPS table's check at the latest, finds it open and upgraded. It starts once the warmer's pass
+    // is over: the engine maps and unmaps hundreds of times as it loads its libraries, each waiting
+    // for the warmer's current fault, which slowed the warmer until the load overtook it.
+    BeginDatabaseOpen([passed = FHeapWarmer->Passed()] {
+        if (passed.valid())
+            passed.wait();
+    });
 }
 
 void TShellParts::LoadRpsList()

@@ -576,7 +576,7 @@ void FreeDBQueuer()
     Instance().reset();
 }
 
-void BeginDatabaseOpen()
+void BeginDatabaseOpen(std::function<void()> first)
 {
     if (PendingOpen())
         return;
@@ -584,7 +584,8 @@ void BeginDatabaseOpen()
         GetDBQueuer().UpgradeDatabase();
         return;
     }
-    PendingOpen() = std::make_unique<TDatabaseWarmup>(TDBConnection::DatabaseName(), TDBConnection::Params());
+    PendingOpen() = std::make_unique<TDatabaseWarmup>(TDBConnection::DatabaseName(), TDBConnection::Params(),
+                                                      std::move(first));
 }
 
 }  // namespace ovd

@@ -417,7 +417,7 @@ void FreeDBQueuer();
 // caller goes on with work that does not need the database. The first GetDBQueuer() after it waits
 // for that attachment, makes the facade and upgrades the schema, so that no one sees the facade
 // before its schema is current. Without a data log, or with the facade already made, the facade is
-// made and upgraded at once.
-void BeginDatabaseOpen();
+// made and upgraded at once. first, when given, runs on the open's thread before it attaches.
+void BeginDatabaseOpen(std::function<void()> first = {});
 
 }  // namespace ovd
