@@ -34,14 +34,18 @@ QString TDBConnection::DatabaseName()
     return server + QLatin1Char(':') + config.GetDataLogFile();
 }
 
+QStringList TDBConnection::Params()
+{
+    return {QStringLiteral("isc_dpb_user_name=") + kUserName, QStringLiteral("isc_dpb_password=") + kPassword};
+}
+
 void TDBConnection::Open()
 {
     FDatabase = std::make_unique<TIBDatabase>();
     try {
         FDatabase->DatabaseName = DatabaseName();
         FDatabase->LoginPrompt = false;
-        FDatabase->Params = {QStringLiteral("isc_dpb_user_name=") + kUserName,
-                             QStringLiteral("isc_dpb_password=") + kPassword};
+        FDatabase->Params = Params();
         FDatabase->Open();
         FErrorText.clear();
         FConnected = true;

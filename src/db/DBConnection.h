@@ -4,6 +4,7 @@
 // and ErrorText.
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace ovd {
@@ -28,6 +29,8 @@ public:
 
     // [DataLog] "DataLog Server" + ":" + the data-log file, or the file alone without a server.
     static QString DatabaseName();
+    // The attachment's parameters: the program's own user and password.
+    static QStringList Params();
 
 private:
     bool FConnected = false;

@@ -94,7 +94,12 @@ THeapWarmer::THeapWarmer(std::size_t bytes)
     char* const begin = reinterpret_cast<char*>(first);
     FBytes = static_cast<std::size_t>(end - begin);
     AdviseHugePages(begin, end, MADV_HUGEPAGE);
-    FThread = std::thread(FaultIn, begin, FBytes);
+    std::promise<void> passed;
+    FPassed = passed.get_future().share();
+    FThread = std::thread([begin, bytes = FBytes, passed = std::move(passed)]() mutable {
+        FaultIn(begin, bytes);
+        passed.set_value();
+    });
 #else
     static_cast<void>(bytes);
 #endif

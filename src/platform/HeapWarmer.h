@@ -7,6 +7,7 @@
 // adds no memory that the load would not take anyway, only what an estimate overshoots.
 
 #include <cstddef>
+#include <future>
 #include <thread>
 
 namespace ovd {
@@ -24,8 +25,12 @@ public:
 
     // The bytes given to the background pass; 0 when nothing was warmed.
     std::size_t WarmedBytes() const { return FBytes; }
+    // Ready once the background pass is over (invalid when there is none); a copy may be waited
+    // for on any thread, and outlives the warmer.
+    std::shared_future<void> Passed() const { return FPassed; }
 
 private:
+    std::shared_future<void> FPassed;
     std::thread FThread;
     std::size_t FBytes = 0;
 };

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace ovd {
@@ -29,10 +30,12 @@ TEST(HeapWarmer, SmallAllocationsOnAWarmedHeapMeetNoPageFaults)
     constexpr std::size_t kBlock = 512;
     std::vector<std::unique_ptr<char[]>> blocks;
     blocks.reserve(kUsed / kBlock);
-    {
-        const THeapWarmer warmer(kWarmed);
-        ASSERT_GE(warmer.WarmedBytes(), kWarmed / 2);
-    }
+    const THeapWarmer warmer(kWarmed);
+    ASSERT_GE(warmer.WarmedBytes(), kWarmed / 2);
+    // The pass waited for on another thread, as the database's open does, with the warmer still there.
+    const std::shared_future<void> passed = warmer.Passed();
+    ASSERT_TRUE(passed.valid());
+    std::thread([passed] { passed.wait(); }).join();
     const long before = MinorFaults();
     for (std::size_t used = 0; used < kUsed; used += kBlock) {
         blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
@@ -46,6 +49,7 @@ TEST(HeapWarmer, ASmallAmountIsNotWorthAThread)
 {
     const THeapWarmer warmer(1u << 20);
     EXPECT_EQ(warmer.WarmedBytes(), 0u);
+    EXPECT_FALSE(warmer.Passed().valid());
 }
 
 }  // namespace

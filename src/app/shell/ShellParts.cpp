@@ -68,17 +68,26 @@ TShellParts::~TShellParts() = default;
 
 void TShellParts::OpenDatabase()
 {
-    GetDBQueuer().UpgradeDatabase();
     // The RPS list's objects take some 50 times its file's size of heap, the node tree's some 35
     // times its file's (a margin here): faulted in on the warmer's thread just ahead of their load,
-    // not one page at a time as they load. Started only now: the database client maps its
-    // libraries while it opens, and each mapping waits for the warmer's current fault.
+    // not one page at a time as they load. Made before the database's thread starts: the heap's
+    // growth changes the allocator's settings for a moment, which another thread's allocations
+    // would take for their own.
     constexpr qint64 kHeapPerListByte = 64;
     constexpr qint64 kHeapPerTreeByte = 36;
     const TAppConfig& config = GetAppConfig();
     FHeapWarmer = std::make_unique<THeapWarmer>(
         static_cast<std::size_t>(QFileInfo(config.GetRpsListFileName()).size() * kHeapPerListByte
                                  + QFileInfo(config.GetNodeListFileName()).size() * kHeapPerTreeByte));
+    // The engine's first attachment, most of the open, goes on on another thread while the RPS list
+    // and the node tree load: they do not need the database, and whatever of them asks for it, or the
+    // RPS table's check at the latest, finds it open and upgraded. It starts once the warmer's pass
+    // is over: the engine maps and unmaps hundreds of times as it loads its libraries, each waiting
+    // for the warmer's current fault, which slowed the warmer until the load overtook it.
+    BeginDatabaseOpen([passed = FHeapWarmer->Passed()] {
+        if (passed.valid())
+            passed.wait();
+    });
 }
 
 void TShellParts::LoadRpsList()

@@ -5,10 +5,12 @@
 #include "core/FaultReporter.h"
 #include "core/Translations.h"
 #include "db/DBAccess.h"
+#include "db/DBConnection.h"
 #include "db/DBQIFindLogIndexesByTimeStamps.h"
 #include "db/DBQIGetMissingLogIndexes.h"
 #include "db/DBThreadedAccess.h"
 #include "db/DBUpgrade.h"
+#include "db/DatabaseWarmup.h"
 #include "db/PontalDataWriterQI.h"
 #include "devices/framework/RpsList.h"
 #include "platform/Messages.h"
@@ -48,6 +50,13 @@ std::unique_ptr<TDBQueuer>& Instance()
 {
     static std::unique_ptr<TDBQueuer> instance;
     return instance;
+}
+
+// The open begun by BeginDatabaseOpen, until the facade is made.
+std::unique_ptr<TDatabaseWarmup>& PendingOpen()
+{
+    static std::unique_ptr<TDatabaseWarmup> warmup;
+    return warmup;
 }
 
 bool Connected(const TDBExecutor* executor)
@@ -547,14 +556,36 @@ int TDBQueuer::FindDataLogIndexesByTimeStamps(int rpsId, TDBQIErrorEvent onError
 
 TDBQueuer& GetDBQueuer()
 {
-    if (!Instance())
+    if (!Instance()) {
+        std::unique_ptr<TDatabaseWarmup> warmup = std::move(PendingOpen());
+        if (warmup)
+            warmup->Wait();
         Instance() = std::make_unique<TDBQueuer>();
+        if (warmup) {
+            // Closed first: the upgrade needs the database to itself.
+            warmup.reset();
+            Instance()->UpgradeDatabase();
+        }
+    }
     return *Instance();
 }
 
 void FreeDBQueuer()
 {
+    PendingOpen().reset();
     Instance().reset();
+}
+
+void BeginDatabaseOpen(std::function<void()> first)
+{
+    if (PendingOpen())
+        return;
+    if (Instance() || !GetAppConfig().GetDataLogEnabled()) {
+        GetDBQueuer().UpgradeDatabase();
+        return;
+    }
+    PendingOpen() = std::make_unique<TDatabaseWarmup>(TDBConnection::DatabaseName(), TDBConnection::Params(),
+                                                      std::move(first));
 }
 
 }  // namespace ovd

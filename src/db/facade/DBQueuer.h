@@ -413,5 +413,11 @@ private:
 TDBQueuer& GetDBQueuer();
 // Frees it (application finalisation, tests); the executors stay.
 void FreeDBQueuer();
+// The database's open, begun: the engine's first attachment is made on another thread while the
+// caller goes on with work that does not need the database. The first GetDBQueuer() after it waits
+// for that attachment, makes the facade and upgrades the schema, so that no one sees the facade
+// before its schema is current. Without a data log, or with the facade already made, the facade is
+// made and upgraded at once. first, when given, runs on the open's thread before it attaches.
+void BeginDatabaseOpen(std::function<void()> first = {});
 
 }  // namespace ovd

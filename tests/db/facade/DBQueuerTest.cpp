@@ -249,5 +249,61 @@ TEST_F(FacadeTest, DataLoggingSwitchedOnBeforeAReconnectMakesTheFacadeEnabledAnd
     EXPECT_TRUE(queuer.IsDatabaseReady());
 }
 
+struct BeginOpenCase {
+    const char* Name;
+    bool Enabled;
+    bool FileThere;
+    bool FacadeMadeBefore;
+    // What the first GetDBQueuer() after BeginDatabaseOpen finds.
+    bool Ready;
+    int Upgrades;
+};
+void PrintTo(const BeginOpenCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class BeginOpenTest : public FacadeTest, public ::testing::WithParamInterface<BeginOpenCase> {};
+
+// The start begins the open and loads its files meanwhile: the facade is made, and its schema
+// upgraded, only once someone asks for it, and the upgrade has the database to itself.
+TEST_P(BeginOpenTest, TheFirstUseFindsTheFacadeOpenAndUpgradedWithNoOtherAttachmentDuringTheUpgrade)
+{
+    const BeginOpenCase& c = GetParam();
+    Configure(c.Enabled, c.FileThere ? QString() : FPath + QStringLiteral(".absent"));
+    TTestMainWindow window;
+    int upgrades = 0;
+    int othersDuringUpgrade = -1;
+    SetUpgradeItemFactory([&] {
+        ++upgrades;
+        auto item = std::make_unique<TTestReader>(QStringLiteral(
+            "SELECT count(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0"));
+        item->SetOnData([&](TDBQIReader& read, TIBSQL&) { othersDuringUpgrade = static_cast<TTestReader&>(read).Value; });
+        return item;
+    });
+    if (c.FacadeMadeBefore)
+        GetDBQueuer();
+    BeginDatabaseOpen();
+    // Nothing of the open is seen before the first use, unless it could not be put off.
+    const bool putOff = c.Enabled && !c.FacadeMadeBefore;
+    EXPECT_EQ(FindDBAccess() != nullptr, c.Enabled && !putOff);
+    EXPECT_EQ(upgrades, putOff ? 0 : c.Upgrades);
+    TDBQueuer& queuer = GetDBQueuer();
+    EXPECT_EQ(queuer.IsDatabaseReady(), c.Ready);
+    EXPECT_EQ(upgrades, c.Upgrades);
+    if (c.Upgrades)
+        EXPECT_EQ(othersDuringUpgrade, 0);
+    // A second use, or a second begin, upgrades nothing again.
+    GetDBQueuer();
+    EXPECT_EQ(upgrades, c.Upgrades);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BeginOpenTest,
+                         ::testing::Values(BeginOpenCase{"Open", true, true, false, true, 1},
+                                           BeginOpenCase{"FileAbsent", true, false, false, false, 0},
+                                           BeginOpenCase{"DataLogOff", false, true, false, false, 0},
+                                           BeginOpenCase{"FacadeMadeBefore", true, true, true, true, 1}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 }  // namespace
 }  // namespace ovd::test
