@@ -181,9 +181,9 @@ QSize TMeasuredCellDelegate::sizeHint(const QStyleOptionViewItem& option, const 
     const TLook look{.Style = style,
                      .Text = cell.text,
                      .Font = cell.font,
-                     .Features = cell.features.toInt(),
-                     .State = cell.state.toInt(),
-                     .Alignment = cell.displayAlignment.toInt(),
+                     .Features = static_cast<int>(cell.features.toInt()),
+                     .State = static_cast<int>(cell.state.toInt()),
+                     .Alignment = static_cast<int>(cell.displayAlignment.toInt()),
                      .DecorationPosition = static_cast<int>(cell.decorationPosition),
                      .Direction = static_cast<int>(cell.direction),
                      .CheckState = static_cast<int>(cell.checkState),
@@ -273,7 +273,7 @@ void TMeasuredCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const TTextKey key{.Text = cell.text,
                        .Font = cell.font,
                        .Width = textRect.width(),
-                       .Alignment = cell.displayAlignment.toInt(),
+                       .Alignment = static_cast<int>(cell.displayAlignment.toInt()),
                        .Direction = static_cast<int>(cell.direction),
                        .Elide = static_cast<int>(cell.textElideMode)};
     const TLaidOutText& text = LaidOut(key);

@@ -291,8 +291,9 @@ TEST_P(BeginOpenTest, TheFirstUseFindsTheFacadeOpenAndUpgradedWithNoOtherAttachm
     TDBQueuer& queuer = GetDBQueuer();
     EXPECT_EQ(queuer.IsDatabaseReady(), c.Ready);
     EXPECT_EQ(upgrades, c.Upgrades);
-    if (c.Upgrades)
+    if (c.Upgrades) {
         EXPECT_EQ(othersDuringUpgrade, 0);
+    }
     // A second use, or a second begin, upgrades nothing again.
     GetDBQueuer();
     EXPECT_EQ(upgrades, c.Upgrades);

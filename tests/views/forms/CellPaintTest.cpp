@@ -114,8 +114,9 @@ TEST(CellPaintTest, ACellOfTheListLooksAsTheStyledDelegatePaintsIt)
         // The case shows something the delegate draws (a cell narrower than the ellipsis shows nothing).
         QImage blank = expected;
         blank.fill(Qt::white);
-        if (cell.Width > 10)
+        if (cell.Width > 10) {
             EXPECT_NE(expected, blank);
+        }
     }
 }
 

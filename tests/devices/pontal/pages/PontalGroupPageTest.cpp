@@ -514,8 +514,9 @@ TEST_F(PontalGroupPage, AStateKeptAsAFlagReadsInTheDataLogsWords)
     TPontalGroupForm& page = OpenGroupPage(2);
     auto& panel = PanelNamed<TAnalogStatePanel>(QStringLiteral("Room High"));
     EXPECT_EQ(panel.StateText->text(), QStringLiteral("Inactive"));
-    if (const QString dir = qEnvironmentVariable("OVD_RENDER_DIR"); !dir.isEmpty())
+    if (const QString dir = qEnvironmentVariable("OVD_RENDER_DIR"); !dir.isEmpty()) {
         EXPECT_TRUE(page.grab().save(dir + QStringLiteral("/pontal-group-flag-state.png")));
+    }
     state.Flag->SetBooleanValue(true);
     Pontal->NotifyValuesChanged();
     EXPECT_EQ(panel.StateText->text(), QStringLiteral("Active"));
