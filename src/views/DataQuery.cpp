@@ -752,6 +752,7 @@ void TDataQuery::TakeBatch(int handle, int kind, bool first, TBatch& batch)
         NewRows.push_back(Rows->Add(std::move(row)));
     batch.clear();
     MergeNewRecords();
+    FNewReadShown = handle;
 }
 
 void TDataQuery::HandleMessage(TMessage& message)
@@ -768,7 +769,12 @@ void TDataQuery::HandleMessage(TMessage& message)
         if (PendingCount > 0)
             --PendingCount;
     } else if (message.LParam_ == TDataReaderQI::rkNewRows && PendingNewReads.contains(handle)) {
-        MergeNewRecords();
+        // Each show is a reset of the model, and each reset a layout and repaint of the list: a
+        // read whose rows were shown with their batch is not shown again; one that found none
+        // still is.
+        const bool shown = std::exchange(FNewReadShown, -1) == handle;
+        if (!shown || !NewRows.empty())
+            MergeNewRecords();
         PendingNewReads.removeOne(handle);
         // Queued before this read is counted off, so that the view stays reading in between.
         if (std::exchange(FNewRowsWanted, false))

@@ -487,6 +487,8 @@ private:
     std::atomic<bool> FClosing = false;
     // New rows were asked for while a new-rows read was pending: one more read follows it.
     bool FNewRowsWanted = false;
+    // The new-rows read whose rows are on show already: its end need not show the list again.
+    int FNewReadShown = -1;
     std::unique_ptr<TQueryListModel> FModel;
     QItemSelectionModel* FSelection = nullptr;
     // Rows when they are kept as objects, else null.
