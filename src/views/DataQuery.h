@@ -402,6 +402,15 @@ public:
     int GetBlocNumber() const;
     int GetStringCount() const;
     int GetBlocsPerString() const;
+    // The four bands above in one walk of the ids: a view over ten thousand devices asks for them
+    // at every read of new rows.
+    struct TCodedBands {
+        int StringNumber = 0;
+        int BlocNumber = 0;
+        int StringCount = 0;
+        int BlocsPerString = 0;
+    };
+    TCodedBands DecodeBands() const;
 
     TRowRef VisibleRow(std::size_t at) const { return Rows->Row(VisibleRows[at]); }
     int VisibleCount() const { return static_cast<int>(VisibleRows.size()); }
@@ -480,7 +489,6 @@ private:
     void CancelPendingReads();
     void ShowRows();
     void PostReadingChanged() const;
-    int DecodeBand(int base) const;
 
     TWindowHandle FWindow{this};
     std::shared_ptr<TReadLink> FLink;
