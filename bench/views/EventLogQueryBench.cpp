@@ -125,6 +125,14 @@ struct TView {
         WaitUntil([this] { return Query.Model().rowCount() >= Screenful() || Query.PendingCount == 0; });
         return Ms(timer);
     }
+    // The list's layout and repaints that the step before asked for, not this step's: a reset of
+    // the model lays the list out at a zero timer, and that repaints it, twice at a million rows
+    // (about 15 ms of the main thread's time here), which the next step would otherwise count.
+    void Settle()
+    {
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::processEvents();
+    }
     // Every row read and the view at its last row.
     double ScrollToEnd()
     {
@@ -410,6 +418,7 @@ void WholeList(int rounds, int wholeReadPairs)
         const int last = StoreTenEvents(raw, round);
         if (firstAdded == 0)
             firstAdded = last + 1;
+        view.Settle();
         QElapsedTimer timer;
         timer.start();
         view.Query.FetchNewRecords();
@@ -460,6 +469,46 @@ void WholeList(int rounds, int wholeReadPairs)
     Out() << "Export file: " << csv.size() / 1024 / 1024 << " MB" << Qt::endl;
 }
 
+// Only the new rows, for a profiler: one whole read, then rounds of ten events stored and read by
+// each side, each round printed with the main thread's CPU time, decided on the median of the
+// rounds' ratios. The rows added go again at the end.
+int NewRowsOnly(int rounds)
+{
+    const TIntList ids = bench::PlantViewIds();
+    TView view(ids);
+    const std::unique_ptr<TRawEventCursor> raw = OpenRawWithFilter();
+    view.ScrollToEnd();
+    int firstAdded = 0;
+    std::vector<double> viewTimes;
+    std::vector<double> rawTimes;
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        const int rows = view.Query.Model().rowCount();
+        const int last = StoreTenEvents(*raw, round);
+        if (firstAdded == 0)
+            firstAdded = last + 1;
+        view.Settle();
+        const double cpu = bench::CallingThreadCpuMs();
+        QElapsedTimer timer;
+        timer.start();
+        view.Query.FetchNewRecords();
+        view.WaitUntil([&] { return view.Query.PendingCount == 0; });
+        viewTimes.push_back(Ms(timer));
+        const double mainCpu = bench::CallingThreadCpuMs() - cpu;
+        rawTimes.push_back(RawRows(*raw, QString(), -1, last));
+        ratios.push_back(viewTimes.back() / rawTimes.back());
+        Out() << "new rows " << round + 1 << ": view " << QString::number(viewTimes.back(), 'f', 2) << " ms (main thread CPU "
+              << QString::number(mainCpu, 'f', 2) << " ms, " << view.Query.Model().rowCount() - rows << " rows), raw "
+              << QString::number(rawTimes.back(), 'f', 2) << " ms, ratio " << Ratio(viewTimes.back(), rawTimes.back())
+              << Qt::endl;
+    }
+    raw->Exec(QStringLiteral("DELETE FROM EventLog WHERE EventID >= %1").arg(firstAdded).toLatin1());
+    Out() << "New rows (ten stored) read and shown: query " << QString::number(Median(viewTimes), 'f', 2) << " ms, raw "
+          << QString::number(Median(rawTimes), 'f', 2) << " ms, ratio " << QString::number(Median(ratios), 'f', 2)
+          << " (median of " << ratios.size() << " rounds; load " << bench::LoadAverage() << "; goal: at most 1.2)" << Qt::endl;
+    return 0;
+}
+
 // Only the whole read, the two sides in pairs for rounds rounds (a side of "view" or "raw" alone,
 // for a profiler).
 int WholeReadOnly(int rounds, const QString& side)
@@ -488,13 +537,17 @@ int main(int argc, char** argv)
     const QString dir = QFileInfo(path).absolutePath();
     if ((args.Rebuild || !QFile::exists(path)) && !bench::MakePlantDatabase())
         return 1;
-    if (const QByteArray rounds = qgetenv("OVD_WHOLE_READ_ONLY"); !rounds.isEmpty()) {
+    const QByteArray wholeReads = qgetenv("OVD_WHOLE_READ_ONLY");
+    const QByteArray newRows = qgetenv("OVD_NEW_ROWS_ONLY");
+    if (!wholeReads.isEmpty() || !newRows.isEmpty()) {
         UseDatabase(dir, path);
         if (!GetDBQueuer().IsDatabaseReady())
             return 1;
         BuildLookupOrders();
         bench::ListPlantDevices();
-        const int result = WholeReadOnly(rounds.toInt(), QString::fromLocal8Bit(qgetenv("OVD_WHOLE_READ_SIDE")));
+        const int result = !newRows.isEmpty()
+            ? NewRowsOnly(newRows.toInt())
+            : WholeReadOnly(wholeReads.toInt(), QString::fromLocal8Bit(qgetenv("OVD_WHOLE_READ_SIDE")));
         FreeDBQueuer();
         FreeDBExecutors();
         return result;

@@ -82,6 +82,14 @@ inline double ProcessCpuMs()
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
+// The CPU time of the calling thread so far.
+inline double CallingThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // The load average as /proc/loadavg has it.
 inline QString LoadAverage()
 {

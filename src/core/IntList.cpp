@@ -48,9 +48,8 @@ void TIntList::SetItem(int index, std::int32_t value)
 
 void TIntList::Assign(const TIntList& source)
 {
-    Clear();
-    for (int i = 0; i < source.Count(); ++i)
-        Add(source.GetItem(i));
+    // Shared until either list changes: a reader's copy of a view's ten thousand ids costs nothing.
+    FItems = source.FItems;
 }
 
 void TIntList::Delete(int index)

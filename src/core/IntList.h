@@ -22,6 +22,7 @@ public:
     virtual void SetItem(int index, std::int32_t value);
     void Assign(const TIntList& source);
     int Count() const { return static_cast<int>(FItems.size()); }
+    void Reserve(int count) { FItems.reserve(count); }
     void Clear() { FItems.clear(); }
     void Delete(int index);
 

@@ -752,6 +752,7 @@ void TDataQuery::TakeBatch(int handle, int kind, bool first, TBatch& batch)
         NewRows.push_back(Rows->Add(std::move(row)));
     batch.clear();
     MergeNewRecords();
+    FNewReadShown = handle;
 }
 
 void TDataQuery::HandleMessage(TMessage& message)
@@ -768,7 +769,12 @@ void TDataQuery::HandleMessage(TMessage& message)
         if (PendingCount > 0)
             --PendingCount;
     } else if (message.LParam_ == TDataReaderQI::rkNewRows && PendingNewReads.contains(handle)) {
-        MergeNewRecords();
+        // Each show is a reset of the model, and each reset a layout and repaint of the list: a
+        // read whose rows were shown with their batch is not shown again; one that found none
+        // still is.
+        const bool shown = std::exchange(FNewReadShown, -1) == handle;
+        if (!shown || !NewRows.empty())
+            MergeNewRecords();
         PendingNewReads.removeOne(handle);
         // Queued before this read is counted off, so that the view stays reading in between.
         if (std::exchange(FNewRowsWanted, false))
@@ -1037,38 +1043,46 @@ int TDataQuery::GetGroupId() const
     return first < 0 ? -first : -second;
 }
 
-int TDataQuery::DecodeBand(int base) const
+TDataQuery::TCodedBands TDataQuery::DecodeBands() const
 {
-    int found = 0;
+    TCodedBands found;
     if (!RpsIds)
         return found;
-    const int lowest = base - (base == kBlocsPerStringBase ? kBlocsPerStringBand : kCodeBand);
+    // Each band is (base - width, base]; an id is kept as its distance below the base, the largest.
+    const auto keep = [](int id, int base, int width, int& value) {
+        if (id > base - width && id <= base)
+            value = std::max(value, base - id);
+    };
     for (int i = 0; i < RpsIds->Count(); ++i) {
         const int id = RpsIds->GetItem(i);
-        if (id > lowest && id <= base)
-            found = std::max(found, base - id);
+        if (id > -kCodeBand)
+            continue;
+        keep(id, -1000, kCodeBand, found.StringNumber);
+        keep(id, -2000, kCodeBand, found.BlocNumber);
+        keep(id, -3000, kCodeBand, found.StringCount);
+        keep(id, kBlocsPerStringBase, kBlocsPerStringBand, found.BlocsPerString);
     }
     return found;
 }
 
 int TDataQuery::GetStringNumber() const
 {
-    return DecodeBand(-1000);
+    return DecodeBands().StringNumber;
 }
 
 int TDataQuery::GetBlocNumber() const
 {
-    return DecodeBand(-2000);
+    return DecodeBands().BlocNumber;
 }
 
 int TDataQuery::GetStringCount() const
 {
-    return DecodeBand(-3000);
+    return DecodeBands().StringCount;
 }
 
 int TDataQuery::GetBlocsPerString() const
 {
-    return DecodeBand(kBlocsPerStringBase);
+    return DecodeBands().BlocsPerString;
 }
 
 }  // namespace ovd

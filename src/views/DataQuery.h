@@ -402,6 +402,15 @@ public:
     int GetBlocNumber() const;
     int GetStringCount() const;
     int GetBlocsPerString() const;
+    // The four bands above in one walk of the ids: a view over ten thousand devices asks for them
+    // at every read of new rows.
+    struct TCodedBands {
+        int StringNumber = 0;
+        int BlocNumber = 0;
+        int StringCount = 0;
+        int BlocsPerString = 0;
+    };
+    TCodedBands DecodeBands() const;
 
     TRowRef VisibleRow(std::size_t at) const { return Rows->Row(VisibleRows[at]); }
     int VisibleCount() const { return static_cast<int>(VisibleRows.size()); }
@@ -480,13 +489,14 @@ private:
     void CancelPendingReads();
     void ShowRows();
     void PostReadingChanged() const;
-    int DecodeBand(int base) const;
 
     TWindowHandle FWindow{this};
     std::shared_ptr<TReadLink> FLink;
     std::atomic<bool> FClosing = false;
     // New rows were asked for while a new-rows read was pending: one more read follows it.
     bool FNewRowsWanted = false;
+    // The new-rows read whose rows are on show already: its end need not show the list again.
+    int FNewReadShown = -1;
     std::unique_ptr<TQueryListModel> FModel;
     QItemSelectionModel* FSelection = nullptr;
     // Rows when they are kept as objects, else null.

@@ -830,10 +830,11 @@ const TStringBlocFilter* TEventLogQuery::GetStringBlocFilter() const
 {
     if (!FFilter)
         return nullptr;
-    FFilter->StringNumber = GetStringNumber();
-    FFilter->BlocNumber = GetBlocNumber();
-    FFilter->StringCount = GetStringCount();
-    FFilter->BlocCount = GetBlocsPerString();
+    const TCodedBands bands = DecodeBands();
+    FFilter->StringNumber = bands.StringNumber;
+    FFilter->BlocNumber = bands.BlocNumber;
+    FFilter->StringCount = bands.StringCount;
+    FFilter->BlocCount = bands.BlocsPerString;
     return FFilter.get();
 }
 

@@ -45,6 +45,31 @@ TEST_F(DataQueryReadTest, AFullReadThenNewRowsFromTheHighestId)
     EXPECT_EQ(Form.ReadingChanged, 4);
 }
 
+// Each show of the list is a reset of its model, which lays out and repaints a list of a million
+// rows: a new-rows read shows its rows once, with their batch, and a read that finds none still
+// shows the list as it did.
+TEST_F(DataQueryReadTest, ANewRowsReadShowsTheListOnce)
+{
+    SeedAndWait({0.5, 1.0});
+    Query->Refresh();
+    ASSERT_TRUE(WaitIdle());
+    int resets = 0;
+    QObject::connect(&Query->Model(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    const auto read = [&] {
+        resets = 0;
+        Query->FetchNewRecords();
+        ASSERT_TRUE(WaitIdle());
+        QCoreApplication::sendPostedEvents();
+    };
+    SeedAndWait({0.75, 0.1});
+    read();
+    EXPECT_EQ(Shown().size(), 4);
+    EXPECT_EQ(resets, 1);
+    read();
+    EXPECT_EQ(Shown().size(), 4);
+    EXPECT_EQ(resets, 1);
+}
+
 TEST_F(DataQueryReadTest, AnEmptyReadLeavesHighestIdMinusOneAndTheNextReadTakesEveryRow)
 {
     Query->Refresh();

@@ -477,6 +477,7 @@ int TDBQueuer::ReadData(int kind, const QString& sql, const TStringBlocFilter* s
     // The RPS list belongs to the main thread: the ids are resolved here, not on the reader thread.
     const TRpsList& list = GetRpsList();
     TIntList ids;
+    ids.Reserve(rpsIds.Count());
     for (int i = 0; i < rpsIds.Count(); ++i) {
         const int id = rpsIds.GetItem(i);
         if (id == 0)
